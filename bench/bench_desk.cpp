@@ -4,7 +4,7 @@
 //
 // The shop is generated at PATH when missing. The operations run on a working copy of it, so the
 // shop itself stays as generated and every run of the program measures the same data.
-#include "core/DemoShop.h"
+#include "demo/DemoShop.h"
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "core/UDMMain.h"

@@ -1,6 +1,6 @@
 // demoshop [--large] [--seed N] PATH: makes a new shop file at PATH filled with a
 // generated history, the small demo shop by default or the large one for the benchmark.
-#include "core/DemoShop.h"
+#include "demo/DemoShop.h"
 #include "db/Database.h"
 
 #include <QCoreApplication>

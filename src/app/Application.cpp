@@ -1,4 +1,4 @@
-#include "framework/Application.h"
+#include "app/Application.h"
 
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
@@ -7,7 +7,7 @@
 #include "desk/UF00_Main.h"
 #include "framework/QtPrompts.h"
 #include "framework/ShopApplication.h"
-#include "framework/WindowRegistry.h"
+#include "app/RegisterWindows.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 // Every window that is opened by its class name, one line each:
 //   registerWindow("TF11_FindBook", [](QWidget* owner) { return openSingle(F11_FindBook, owner); });
+#include "app/RegisterWindows.h"
 #include "framework/WindowRegistry.h"
 
 #include "customers/UF01_NewGuest.h"

@@ -279,8 +279,7 @@ void TF11_FindGuest::ChooseForDesk(int recNo)
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    F00_Main->edtName->setText(code);
-    F00_Main->btnOK->click();
+    F00_Main->HandOverCustomer(code);
     exitWindow();
     if (F00_Main)
         bringToFront(F00_Main);

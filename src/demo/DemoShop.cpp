@@ -2,9 +2,9 @@
 // renewals, lost books, rentals, readings and payments; walk-in readers; shift
 // hand-overs) and writes every row as the desk, the pay window and the daily
 // record would have written it.
-#include "core/DemoShop.h"
+#include "demo/DemoShop.h"
 
-#include "core/DemoShopRows.h"
+#include "demo/DemoShopRows.h"
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "db/Schema.h"

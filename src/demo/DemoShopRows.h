@@ -2,8 +2,8 @@
 // texts of the days of the history, and the books, loans and customers in memory.
 #pragma once
 
-#include "core/DemoShop.h"
-#include "core/DemoShopText.h"
+#include "demo/DemoShop.h"
+#include "demo/DemoShopText.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 

@@ -1,6 +1,6 @@
 // The cast of a generated shop: its settings and staff, its catalogue and its
 // customers with their habits, before any history is played.
-#include "core/DemoShopRows.h"
+#include "demo/DemoShopRows.h"
 
 #include "db/Clock.h"
 

@@ -1,6 +1,6 @@
 // People, addresses and titles for the generated shops. Every name, title,
 // author and publisher here is made up.
-#include "core/DemoShopText.h"
+#include "demo/DemoShopText.h"
 
 #include <QHash>
 

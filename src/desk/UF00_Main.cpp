@@ -427,6 +427,20 @@ void TF00_Main::SetOnDuty(const QString& code, const QString& name, const QDateT
 
 bool TF00_Main::IsDeskInFront() const { return QApplication::activeWindow() == this; }
 
+bool TF00_Main::HandOverCustomer(const QString& code)
+{
+    edtName->setText(code);
+    btnOK->click();
+    return true;
+}
+
+bool TF00_Main::HandOverBook(const QString& barcode)
+{
+    edtName->setText(barcode);
+    btnOK->click();
+    return true;
+}
+
 int TF00_Main::currentRecNo() const
 {
     const Dataset& lines = m_session->qryBook();

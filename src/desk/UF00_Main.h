@@ -32,6 +32,11 @@ public:
     // The desk is the window in front (the guard of most of its shortcuts).
     bool IsDeskInFront() const;
 
+    // A search hands its choice to the desk: the customer search a customer code, the book
+    // search a barcode. Returns false when the desk did not take it.
+    bool HandOverCustomer(const QString& code);
+    bool HandOverBook(const QString& barcode);
+
     // Panel 3: the date and time, then a bar that grows and shrinks once every two minutes.
     static QString clockText(const QDateTime& now);
     // The program (and its arguments) that opens this system's date-and-time settings; empty when

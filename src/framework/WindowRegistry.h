@@ -1,6 +1,6 @@
 // The window registry: how a menu entry or the query launcher opens a window by its
 // class name without knowing the window's unit. Each window adds its line to
-// registerWindows() (RegisterWindows.cpp); until then its entries do nothing.
+// registerWindows() (app/RegisterWindows.h); until then its entries do nothing.
 #pragma once
 
 #include <QString>
@@ -19,6 +19,3 @@ bool isWindowRegistered(const QString& className);
 // Opens the window of the class; nullptr when none is registered or its opening failed
 // (the failure is shown in the error box).
 QWidget* openWindow(const QString& className, QWidget* owner);
-
-// Registers every window of the program; run once at start (and by tests).
-void registerWindows();

@@ -7,6 +7,7 @@
 #include "desk/UF00_Main.h"
 #include "framework/DBGrid.h"
 #include "framework/DBNavigator.h"
+#include "app/RegisterWindows.h"
 #include "framework/WindowRegistry.h"
 #include "support/TestShop.h"
 

@@ -1,6 +1,6 @@
 // The generated shops: complete, with ledgers that agree with every counter and
 // balance, the customers the benchmark relies on, and no existing file touched.
-#include "core/DemoShop.h"
+#include "demo/DemoShop.h"
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "db/Schema.h"

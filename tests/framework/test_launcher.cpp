@@ -3,6 +3,7 @@
 // takes the windows it opened with it.
 #include "framework/UF00_FindChose.h"
 #include "framework/Ufm_BaseIS.h"
+#include "app/RegisterWindows.h"
 #include "framework/WindowRegistry.h"
 
 #include <QListWidget>
