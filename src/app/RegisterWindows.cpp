@@ -8,6 +8,10 @@
 #include "customers/UF11_FindGuest.h"
 #include "customers/UF83_advancePay.h"
 #include "framework/UF00_FindChose.h"
+#include "staff/UF00_Worker.h"
+#include "staff/UF61_ChgShifts1.h"
+#include "staff/UF61_ChgShifts2.h"
+#include "staff/UF73_ChgShiftRec.h"
 
 void registerWindows()
 {
@@ -16,4 +20,10 @@ void registerWindows()
     registerWindow(QStringLiteral("TF03_PayRtMoney"), [](QWidget* owner) { return openSingle(F03_PayRtMoney, owner); });
     registerWindow(QStringLiteral("TF01_NewGuest"), [](QWidget* owner) { return TF01_NewGuest::OpenForNew(owner); });
     registerWindow(QStringLiteral("TF11_FindGuest"), [](QWidget* owner) { return openSingle(F11_FindGuest, owner); });
+    registerWindow(QStringLiteral("TF00_Work"), [](QWidget* owner) { return openSingle(F00_Work, owner); });
+    registerWindow(QStringLiteral("TF61_ChgShifts1"), [](QWidget* owner) { return openSingle(F61_ChgShifts1, owner); });
+    registerWindow(QStringLiteral("TF61_ChgShifts2"),
+                   [](QWidget* owner) { return TF61_ChgShifts2::ShowRecord(owner, 0); });
+    registerWindow(QStringLiteral("TF73_ChgShiftRec"),
+                   [](QWidget* owner) { return openSingle(F73_ChgShiftRec, owner); });
 }

@@ -60,7 +60,8 @@ public:
     using ChooseGuest = std::function<bool(Dataset& guests)>;
 
     // Creation of the desk: removes "Ret" rows a program ended mid-visit left
-    // behind, sets the on-duty default, makes sure today's DayCost row exists
+    // behind, takes the on-duty employee and shift start from the newest hand-over
+    // (the default employee from now without one), makes sure today's DayCost row exists
     // and resets the desk.
     explicit DeskSession(Database& db, QObject* parent = nullptr);
     // Removes this visit's pending rentals when the desk goes away mid-visit.

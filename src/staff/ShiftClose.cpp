@@ -1,0 +1,242 @@
+// The hand-over's rules and statements. Every period is matched with range
+// predicates on the date columns, so their indexes serve the sums.
+#include "staff/ShiftClose.h"
+
+#include "db/Database.h"
+#include "db/Schema.h"
+
+#include <QRegularExpression>
+
+namespace ShiftClose {
+
+namespace {
+
+const QString kJournal =
+    QStringLiteral("SELECT Mode, SUM(Cost) AS TotCost, SUM(ABS(piece)) AS TotPiece FROM GuestCost\n"
+                   "WHERE CostDate >= :day1 AND CostDate < :day2 GROUP BY Mode");
+
+// Lent and renewed books by the loan's date; the others (returned, read in the shop) by the
+// date they came back.
+const QString kBooks =
+    QStringLiteral("SELECT Bstate, COUNT(*) AS BookNum FROM Rent_Back "
+                   "WHERE Bstate IN ('con1', 'RetB') AND RDate >= :day1 AND RDate < :day2 GROUP BY Bstate "
+                   "UNION ALL "
+                   "SELECT Bstate, COUNT(*) AS BookNum FROM Rent_Back "
+                   "WHERE Bstate NOT IN ('con1', 'RetB') AND BDate >= :day1 AND BDate < :day2 GROUP BY Bstate");
+
+const QString kCustomers = QStringLiteral("SELECT COUNT(DISTINCT Guest_CODE) FROM Rent_Back "
+                                          "WHERE RDate >= :day1 AND RDate < :day2 AND Guest_CODE <> :shop");
+
+// An employee saved without a password has none (NULL): an empty password takes over for them.
+const QString kTaker = QStringLiteral("SELECT CODE, Name FROM Worker WHERE CODE = :CODE "
+                                      "AND COALESCE(PSWD, '') = :PWD COLLATE NOCASE");
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO WorkClass (WorkOver,WorkTake,ClassTime,SellMoney,GrossMoney"
+    ",GetMoney,RetMoney,RetInMoney,chaMoney,fineMoney,indemnify,GetDeposit,BakDeposit"
+    ",RetBook,BacBook,RetInBook,ChaBook,PeopNum,TwoThousand,Thousand,FiveHundred,Hundred,FiveTen,Ten,One)"
+    " VALUES(:WorkOver,:WorkTake,:ClassTime,:SellMoney,:GrossMoney"
+    ",:GetMonry,:RetMonry,:RetInMoney,:chaMoney,:fineMoney,:indemnify,:GetDeposit,:BakDeposit"
+    ",:RetBook,:BacBook,:RetInBook,:ChaBook,:PeopNum,:TwoThousand,:Thousand,:FiveHundred,:Hundred,:FiveTen,:Ten,:One)");
+
+const char* const kCountParams[] = {"TwoThousand", "Thousand", "FiveHundred", "Hundred", "FiveTen", "Ten", "One"};
+
+constexpr qint64 kMaxInt32 = 2147483647;
+
+// A figure the record's column cannot hold: the message naming it, or nothing.
+QString figureError(const Sums& s)
+{
+    struct Figure {
+        const char* caption;
+        qint64 value, max;
+    };
+    const Figure figures[] = {
+        {"銷售", s.SellMoney, kMaxInt32},      {"預繳", s.GetMoney, kMaxInt32},      {"租借", s.RetMoney, kMaxInt32},
+        {"內閱金額", s.RetInMoney, kMaxInt32}, {"逾期", s.fineMoney, kMaxInt32},     {"租書", s.RetBook, kMaxCount},
+        {"還書", s.BacBook, kMaxCount},        {"內閱數量", s.RetInBook, kMaxCount}, {"來客", s.PeopNum, kMaxInt32},
+    };
+    for (const Figure& f : figures)
+        if (f.value > f.max || f.value < -f.max - 1)
+            return QStringLiteral("本班的「%1」%2 超過交班記錄能存的範圍，無法交班！")
+                .arg(QString::fromUtf8(f.caption))
+                .arg(f.value);
+    return {};
+}
+
+QString tooLarge(int index)
+{
+    QString caption = countCaption(index);
+    caption.chop(1); // the colon
+    return QStringLiteral("「%1」的數量不可超過 %2！").arg(caption).arg(kMaxCount);
+}
+
+} // namespace
+
+QString countCaption(int index)
+{
+    static const char* const captions[] = {"二千元：", "一千元：", "五百元：", "一百元：",
+                                           "五拾元：", "拾元：",   "壹元："};
+    return index >= 0 && index < 7 ? QString::fromUtf8(captions[index]) : QString();
+}
+
+qint64 cashTotal(const Counts& counts)
+{
+    qint64 total = 0;
+    for (size_t i = 0; i < counts.size(); ++i)
+        total += counts[i] * kDenominations[i];
+    return total;
+}
+
+CountRead readCount(int index, const QString& text)
+{
+    CountRead out;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return out;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(t).hasMatch()) {
+        out.error = QStringLiteral("金額輸入錯誤！");
+        return out;
+    }
+    bool ok = false;
+    out.value = t.toLongLong(&ok);
+    if (!ok || out.value > kMaxCount) {
+        out.value = 0;
+        out.error = tooLarge(index);
+    }
+    return out;
+}
+
+Sums sumPeriod(Database& db, const QDateTime& from, const QDateTime& to)
+{
+    Sums s;
+    const Params period{{QStringLiteral("day1"), from}, {QStringLiteral("day2"), to}};
+    {
+        Statement st(db, kJournal);
+        st.bind(period);
+        while (st.step()) {
+            const QString mode = st.value(0).toString().toUpper();
+            const qint64 piece = st.value(2).toLongLong();
+            if (mode == QLatin1String("I"))
+                s.GetMoney = st.value(1).toLongLong();
+            else if (mode == QLatin1String("DR") || mode == QLatin1String("CO"))
+                s.RetMoney += piece;
+            else if (mode == QLatin1String("IN"))
+                s.RetInMoney = piece;
+            else if (mode == QLatin1String("OV"))
+                s.fineMoney = piece;
+            else if (mode == QLatin1String("TH"))
+                s.SellMoney = piece;
+        }
+    }
+    {
+        Statement st(db, kBooks);
+        st.bind(period);
+        while (st.step()) {
+            const QString state = st.value(0).toString().toUpper();
+            const qint64 n = st.value(1).toLongLong();
+            if (state == QLatin1String("RETB") || state == QLatin1String("RET"))
+                s.RetBook += n;
+            else if (state == QLatin1String("BCK"))
+                s.BacBook = n;
+            else if (state == QLatin1String("IN"))
+                s.RetInBook = n;
+        }
+    }
+    Params customers = period;
+    customers.insert(QStringLiteral("shop"), Schema::kShopAccount);
+    s.PeopNum = db.scalar(kCustomers, customers).toLongLong();
+    return s;
+}
+
+bool employeeExists(Database& db, const QString& code)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Worker WHERE CODE = :CODE"), {{QStringLiteral("CODE"), code}})
+               .toLongLong() > 0;
+}
+
+namespace {
+
+std::optional<Duty> taker(Database& db, const QString& code, const QString& password)
+{
+    Statement st(db, kTaker);
+    st.bind({{QStringLiteral("CODE"), code}, {QStringLiteral("PWD"), password}});
+    if (!st.step())
+        return std::nullopt;
+    return Duty{st.value(0).toString(), st.value(1).toString(), {}};
+}
+
+} // namespace
+
+std::optional<QString> takerName(Database& db, const QString& code, const QString& password)
+{
+    if (const auto t = taker(db, code, password))
+        return t->name;
+    return std::nullopt;
+}
+
+Outcome handOver(Database& db, const HandOver& h)
+{
+    Outcome out;
+    try {
+        const std::optional<Duty> next = taker(db, h.takeCode, h.password);
+        if (!next) {
+            out.error = QStringLiteral("接班員工帳號或密碼錯誤！");
+            return out;
+        }
+        if (h.overCode.size() > 255) {
+            out.error = QStringLiteral("交班員工的代號不可超過 255 個字！");
+            return out;
+        }
+        for (size_t i = 0; i < h.counts.size(); ++i) {
+            if (h.counts[i] < 0 || h.counts[i] > kMaxCount) {
+                out.error = tooLarge(int(i));
+                return out;
+            }
+        }
+        if (db.inTransaction()) {
+            out.error = QStringLiteral("櫃檯還有客戶尚未結帳，請先結帳或重設後再交班！");
+            return out;
+        }
+        Transaction tx(db);
+        const Sums s = sumPeriod(db, h.shiftStart, h.moment);
+        if (const QString e = figureError(s); !e.isEmpty()) {
+            out.error = e;
+            return out;
+        }
+        Params p{{QStringLiteral("WorkOver"), h.overCode}, {QStringLiteral("WorkTake"), next->code},
+                 {QStringLiteral("ClassTime"), h.moment},  {QStringLiteral("SellMoney"), s.SellMoney},
+                 {QStringLiteral("GrossMoney"), 0},        {QStringLiteral("GetMonry"), s.GetMoney},
+                 {QStringLiteral("RetMonry"), s.RetMoney}, {QStringLiteral("RetInMoney"), s.RetInMoney},
+                 {QStringLiteral("chaMoney"), 0},          {QStringLiteral("fineMoney"), s.fineMoney},
+                 {QStringLiteral("indemnify"), 0},         {QStringLiteral("GetDeposit"), 0},
+                 {QStringLiteral("BakDeposit"), 0},        {QStringLiteral("RetBook"), s.RetBook},
+                 {QStringLiteral("BacBook"), s.BacBook},   {QStringLiteral("RetInBook"), s.RetInBook},
+                 {QStringLiteral("ChaBook"), 0},           {QStringLiteral("PeopNum"), s.PeopNum}};
+        for (size_t i = 0; i < h.counts.size(); ++i)
+            p.insert(QString::fromLatin1(kCountParams[i]), h.counts[i]);
+        db.exec(kInsert, p);
+        out.no = db.lastInsertId();
+        tx.commit();
+        out.next = {next->code, next->name, h.moment};
+        out.ok = true;
+    } catch (const DbError& e) {
+        out = Outcome{};
+        out.error = QStringLiteral("交班失敗，沒有寫入交班記錄，值班員工也沒有變更：\n") + e.text();
+    }
+    return out;
+}
+
+Duty startingDuty(Database& db, const QDateTime& now)
+{
+    Statement st(db, QStringLiteral("SELECT C.WorkTake, C.ClassTime, (SELECT W.Name FROM Worker W WHERE W.CODE = "
+                                    "C.WorkTake) FROM WorkClass C ORDER BY C.NO DESC LIMIT 1"));
+    st.bind({});
+    if (st.step() && !st.value(0).toString().isEmpty()) {
+        const QDateTime start = dbDateTime(st.value(1));
+        return {st.value(0).toString(), st.value(2).toString(), start.isValid() ? start : now};
+    }
+    return {Schema::kDefaultWorkerCode, Schema::kDefaultWorkerName, now};
+}
+
+} // namespace ShiftClose

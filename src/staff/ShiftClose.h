@@ -1,0 +1,72 @@
+// The shift hand-over without its windows: the cash count, the check of the
+// employee taking over, the sums of a shift period and the WorkClass record,
+// and the on-duty employee a restarted desk takes up again.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class Database;
+
+namespace ShiftClose {
+
+// The employee on duty and the moment the shift began.
+struct Duty {
+    QString code, name;
+    QDateTime start;
+};
+
+// The seven denominations of the cash count, largest first, with the captions of their boxes.
+inline constexpr std::array<int, 7> kDenominations{2000, 1000, 500, 100, 50, 10, 1};
+inline constexpr int kMaxCount = 32767; // the counts are small integers
+QString countCaption(int index);        // "二千元：" .. "壹元："
+
+using Counts = std::array<qint64, 7>;
+qint64 cashTotal(const Counts& counts);
+
+// One cash box's text as a count: empty reads as 0. Otherwise the message to show (nothing is
+// read): "金額輸入錯誤！" for what is no number, a message naming the box for a count above
+// what the column holds.
+struct CountRead {
+    qint64 value = 0;
+    QString error;
+};
+CountRead readCount(int index, const QString& text);
+
+// The figures of a shift period, from its start, included, to the hand-over, excluded.
+struct Sums {
+    qint64 SellMoney = 0, GetMoney = 0, RetMoney = 0, RetInMoney = 0, fineMoney = 0;
+    qint64 RetBook = 0, BacBook = 0, RetInBook = 0, PeopNum = 0;
+};
+Sums sumPeriod(Database& db, const QDateTime& from, const QDateTime& to);
+
+bool employeeExists(Database& db, const QString& code);
+// The employee's name when the code and password match (the password without regard to case,
+// an employee without one taking an empty password); nothing otherwise.
+std::optional<QString> takerName(Database& db, const QString& code, const QString& password);
+
+struct HandOver {
+    QString overCode;           // the employee handing over
+    QString takeCode, password; // the employee taking over
+    Counts counts{};
+    QDateTime shiftStart, moment; // the shift period; the moment also starts the next shift
+};
+struct Outcome {
+    bool ok = false;
+    QString error; // shown with caption "錯誤！" when not ok
+    qint64 no = 0; // the new record's NO
+    Duty next;     // the employee now on duty, from the moment of the hand-over
+};
+// Checks the employee taking over, then sums the period and writes the record in one
+// transaction: a failure writes nothing and says why. Refused while another transaction
+// (a desk visit not yet settled) is open, since that visit's outcome would decide the record's.
+Outcome handOver(Database& db, const HandOver& h);
+
+// The employee on duty at start: the one who took over at the newest hand-over, from that
+// moment; the shop's default employee from `now` when there was none.
+Duty startingDuty(Database& db, const QDateTime& now);
+
+} // namespace ShiftClose

@@ -1,0 +1,50 @@
+// The shift close "結帳交班": the cash count by denomination, the employee handing
+// over and the one taking over with a password; "換班(&S)" writes the shift record,
+// hands the desk over and shows the record.
+#pragma once
+
+#include "framework/Ufm_BaseIS.h"
+#include "staff/ShiftClose.h"
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TF61_ChgShifts1 : public Tfm_BaseIS {
+    Q_OBJECT
+public:
+    explicit TF61_ChgShifts1(QWidget* owner = nullptr);
+
+    // The employee on duty: the desk's, or (without a desk) the one a starting desk would take.
+    static ShiftClose::Duty currentDuty();
+
+    // The seven cash boxes, 2000 down to 1.
+    std::array<QLineEdit*, 7> edtCash{};
+    QLabel* labTotal = nullptr;
+    QLineEdit* edtWorkOver = nullptr;
+    QLineEdit* edtWorkTake = nullptr;
+    QLineEdit* edtPassword = nullptr;
+    QPushButton* btnChange = nullptr;
+
+    // "換班(&S)": the whole hand-over; false when it was refused (and said why).
+    bool ChangeShift();
+
+protected:
+    void Action2Execute() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void leaveCash(int index);
+    void leaveWorkOver();
+    void leaveWorkTake();
+    void leavePassword();
+    void showTotal();
+
+    QString m_dutyCode;
+    QString m_acceptedOver; // a handing-over code the clerk already confirmed
+};
+
+extern TF61_ChgShifts1* F61_ChgShifts1;
