@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TF61_ChgShifts1* F61_ChgShifts1 = nullptr;
@@ -31,12 +32,6 @@ QLineEdit* codeBox(const QString& name, QWidget* parent)
     e->setObjectName(name);
     e->setAttribute(Qt::WA_InputMethodEnabled, false);
     return e;
-}
-
-void selectBox(QLineEdit* box)
-{
-    box->setFocus();
-    box->selectAll();
 }
 
 } // namespace
@@ -143,8 +138,9 @@ bool TF61_ChgShifts1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A message box or a menu taking the focus for a moment is not leaving the box.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // A message box or a menu taking the focus for a moment is not leaving the box, nor is a
+        // box that had the focus only until a check took it back.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_pullingBack) {
             for (int i = 0; i < 7; ++i)
                 if (watched == edtCash[size_t(i)])
                     guarded([this, i] { leaveCash(i); });
@@ -157,6 +153,19 @@ bool TF61_ChgShifts1::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return Tfm_BaseIS::eventFilter(watched, event);
+}
+
+void TF61_ChgShifts1::selectBox(QLineEdit* box, bool refocus)
+{
+    // Once the focus has moved on: the box would lose the selection with the focus.
+    QTimer::singleShot(0, box, [this, box, refocus] {
+        if (refocus) {
+            m_pullingBack = true;
+            box->setFocus();
+            m_pullingBack = false;
+        }
+        box->selectAll();
+    });
 }
 
 void TF61_ChgShifts1::showTotal()
@@ -176,7 +185,7 @@ void TF61_ChgShifts1::leaveCash(int index)
     const ShiftClose::CountRead read = ShiftClose::readCount(index, box->text());
     if (!read.error.isEmpty()) {
         MsgBox(read.error, kError, kErr);
-        selectBox(box);
+        selectBox(box, true);
     }
 }
 
@@ -201,7 +210,7 @@ void TF61_ChgShifts1::leaveWorkTake()
     if (ShiftClose::employeeExists(db(), edtWorkTake->text()))
         return;
     MsgBox(QStringLiteral("查無此員工代號"), QStringLiteral("查無資料"), kErr);
-    selectBox(edtWorkTake);
+    selectBox(edtWorkTake, true);
 }
 
 void TF61_ChgShifts1::leavePassword()
@@ -215,7 +224,7 @@ void TF61_ChgShifts1::leavePassword()
     }
     if (!found) {
         MsgBox(QStringLiteral("密碼錯誤！"), kError, kErr);
-        edtPassword->selectAll();
+        selectBox(edtPassword, false);
     }
 }
 
@@ -226,7 +235,7 @@ bool TF61_ChgShifts1::ChangeShift()
         const ShiftClose::CountRead read = ShiftClose::readCount(int(i), edtCash[i]->text());
         if (!read.error.isEmpty()) {
             MsgBox(read.error, kError, kErr);
-            selectBox(edtCash[i]);
+            selectBox(edtCash[i], true);
             return false;
         }
         h.counts[i] = read.value;

@@ -42,9 +42,12 @@ private:
     void leaveWorkTake();
     void leavePassword();
     void showTotal();
+    // Selects the box's text, with the focus back in it when asked, after the current event.
+    void selectBox(QLineEdit* box, bool refocus);
 
     QString m_dutyCode;
     QString m_acceptedOver; // a handing-over code the clerk already confirmed
+    bool m_pullingBack = false;
 };
 
 extern TF61_ChgShifts1* F61_ChgShifts1;
