@@ -151,8 +151,7 @@ void TestShiftWindows::handingOverCode()
     QCOMPARE(shop->prompts.last().caption, QString("查無資料"));
     QCOMPARE(w->edtWorkOver->text(), QString("ZZ"));
 
-    shop->prompts.setNextAnswer(Answer::Ok);
-    typeAndLeave(w->edtWorkOver, "B2");
+    typeAndLeave(w->edtWorkOver, "B2"); // confirmed before
     fillTaker(w, "A1", "pw");
     QTest::keyClick(w, Qt::Key_F2);
     QCOMPARE(shop->scalar("SELECT WorkOver FROM WorkClass").toString(), QString("B2"));
