@@ -96,6 +96,7 @@ void TF00_Work::buildFields()
     edtPwd = new QLineEdit(body);
     edtPwd->setObjectName(QStringLiteral("edtPwd"));
     edtPwd->setEchoMode(QLineEdit::Password);
+    edtPwd->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*" as in the password box
     form.place(left, QStringLiteral("確認密碼："), edtPwd);
     form.text(left, QStringLiteral("姓名"), QStringLiteral("Name"));
     DBEdit* idno = form.text(left, QStringLiteral("身份證字號"), QStringLiteral("IDNO"));

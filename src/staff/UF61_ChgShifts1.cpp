@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,6 +59,7 @@ TF61_ChgShifts1::TF61_ChgShifts1(QWidget* owner) : Tfm_BaseIS(owner)
     m_dutyCode = currentDuty().code;
     build();
     setKeyNavigation(KeyNav::Both);
+    StatusBar1->setSizeGripEnabled(false);
     adjustSize();
     setFixedSize(sizeHint());
     edtCash[0]->setFocus();
@@ -110,6 +112,7 @@ void TF61_ChgShifts1::build()
     edtWorkTake = codeBox(QStringLiteral("edtWorkTake"), take);
     edtPassword = codeBox(QStringLiteral("edtPassword"), take);
     edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // one "*" per character
     takeGrid->addWidget(new QLabel(QStringLiteral("代號："), take), 0, 0);
     takeGrid->addWidget(edtWorkTake, 0, 1);
     takeGrid->addWidget(new QLabel(QStringLiteral("密碼："), take), 1, 0);

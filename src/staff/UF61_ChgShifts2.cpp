@@ -76,6 +76,8 @@ void TF61_ChgShifts2::build()
     labTotal = new QLabel(QStringLiteral("0"), cash);
     labTotal->setObjectName(QStringLiteral("labTotal"));
     labTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    labTotal->setFrameShape(QFrame::Panel);
+    labTotal->setFrameShadow(QFrame::Sunken);
     cashForm->addRow(QStringLiteral("總計："), labTotal);
 
     form.money(takenForm, QStringLiteral("預繳金："), QStringLiteral("GetMoney"))->setAlignment(Qt::AlignRight);

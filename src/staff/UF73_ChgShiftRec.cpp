@@ -64,13 +64,13 @@ TF73_ChgShiftRec::TF73_ChgShiftRec(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
         .date(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
         .band(time)
         .width(150);
-    g->addColumn(QStringLiteral("OverName"), QStringLiteral("交班員工")).band(general).tint(nameBackground()).width(80);
-    g->addColumn(QStringLiteral("TakeName"), QStringLiteral("接班員工")).band(general).tint(nameBackground()).width(80);
+    g->addColumn(QStringLiteral("OverName"), QStringLiteral("交班員工")).band(general).tint(nameBackground()).width(75);
+    g->addColumn(QStringLiteral("TakeName"), QStringLiteral("接班員工")).band(general).tint(nameBackground()).width(75);
     const std::pair<const char*, const char*> moneyColumns[] = {{"SellMoney", "銷售"}, {"GetMoney", "預繳"},
                                                                 {"RetMoney", "租借"},  {"RetInMoney", "內閱"},
                                                                 {"fineMoney", "逾期"}, {"indemnify", "賠償"}};
     for (const auto& [field, caption] : moneyColumns)
-        g->addColumn(QString::fromLatin1(field), QString::fromUtf8(caption)).number().band(money).width(60);
+        g->addColumn(QString::fromLatin1(field), QString::fromUtf8(caption)).number().band(money).width(55);
     const std::pair<const char*, const char*> countColumns[] = {
         {"RetBook", "租書"}, {"BacBook", "還書"}, {"RetInBook", "內閱"}, {"PeopNum", "來客"}};
     for (const auto& [field, caption] : countColumns)
@@ -78,12 +78,12 @@ TF73_ChgShiftRec::TF73_ChgShiftRec(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
             .number()
             .band(count)
             .tint(countBackground())
-            .width(50);
+            .width(45);
     for (size_t i = 0; i < std::size(kCountFields); ++i)
         g->addColumn(QString::fromLatin1(kCountFields[i]), QString::fromLatin1(kCountCaptions[i]))
             .number()
             .band(cash)
-            .width(50);
+            .width(45);
     g->addColumn(QStringLiteral("allRealMoney"), QStringLiteral("總金額"))
         .money(QStringLiteral("$,0;-$,0"))
         .band(cash)
@@ -102,5 +102,5 @@ TF73_ChgShiftRec::TF73_ChgShiftRec(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     setDataSource(qryMain);
     qryMain->open();
     qryMain->last();
-    resize(1100, 480);
+    resize(1240, 520);
 }
