@@ -149,12 +149,6 @@ Sums sumPeriod(Database& db, const QDateTime& from, const QDateTime& to)
     return s;
 }
 
-bool employeeExists(Database& db, const QString& code)
-{
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Worker WHERE CODE = :CODE"), {{QStringLiteral("CODE"), code}})
-               .toLongLong() > 0;
-}
-
 namespace {
 
 std::optional<Duty> taker(Database& db, const QString& code, const QString& password)

@@ -43,7 +43,6 @@ struct Sums {
 };
 Sums sumPeriod(Database& db, const QDateTime& from, const QDateTime& to);
 
-bool employeeExists(Database& db, const QString& code);
 // The employee's name when the code and password match (the password without regard to case,
 // an employee without one taking an empty password); nothing otherwise.
 std::optional<QString> takerName(Database& db, const QString& code, const QString& password);

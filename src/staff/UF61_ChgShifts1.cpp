@@ -3,6 +3,7 @@
 #include "staff/UF61_ChgShifts1.h"
 
 #include "core/UCustomDB.h"
+#include "core/Ufm_command.h"
 #include "db/Clock.h"
 #include "desk/UF00_Main.h"
 #include "framework/ShopApplication.h"
@@ -197,7 +198,7 @@ void TF61_ChgShifts1::leaveWorkOver()
     const QString code = edtWorkOver->text();
     if (code == m_dutyCode || code == m_acceptedOver)
         return;
-    if (!ShiftClose::employeeExists(db(), code)) {
+    if (!command->KeyExists(QStringLiteral("Worker"), QStringLiteral("CODE"), code)) {
         MsgBox(QStringLiteral("查無此員工代號"), QStringLiteral("查無資料"), kErr);
         return;
     }
@@ -210,7 +211,7 @@ void TF61_ChgShifts1::leaveWorkOver()
 
 void TF61_ChgShifts1::leaveWorkTake()
 {
-    if (ShiftClose::employeeExists(db(), edtWorkTake->text()))
+    if (command->KeyExists(QStringLiteral("Worker"), QStringLiteral("CODE"), edtWorkTake->text()))
         return;
     MsgBox(QStringLiteral("查無此員工代號"), QStringLiteral("查無資料"), kErr);
     selectBox(edtWorkTake, true);
