@@ -59,12 +59,14 @@ DeskSession::DeskSession(Database& db, QObject* parent)
     m_dutyName = Schema::kDefaultWorkerName;
     m_dutyStart = Clock::now();
 
+    // A restart keeps the shift that was running: its takings belong to the next hand-over.
     run([&] {
-        // A restart keeps the shift that was running: its takings belong to the next hand-over.
         const ShiftClose::Duty duty = ShiftClose::startingDuty(m_db, m_dutyStart);
         m_dutyCode = duty.code;
         m_dutyName = duty.name;
         m_dutyStart = duty.start;
+    });
+    run([&] {
         // "Ret" rows exist only while their visit is open: these are from a program that ended mid-visit.
         m_db.exec(QStringLiteral("DELETE FROM Rent_Back WHERE Bstate = 'Ret'"));
         const QDate today = Clock::today();
