@@ -3,6 +3,7 @@
 #include "app/RegisterWindows.h"
 #include "framework/WindowRegistry.h"
 
+#include "catalogue/UF11_FindBook.h"
 #include "customers/UF01_NewGuest.h"
 #include "customers/UF03_PayRtMoney.h"
 #include "customers/UF11_FindGuest.h"
@@ -16,4 +17,5 @@ void registerWindows()
     registerWindow(QStringLiteral("TF03_PayRtMoney"), [](QWidget* owner) { return openSingle(F03_PayRtMoney, owner); });
     registerWindow(QStringLiteral("TF01_NewGuest"), [](QWidget* owner) { return TF01_NewGuest::OpenForNew(owner); });
     registerWindow(QStringLiteral("TF11_FindGuest"), [](QWidget* owner) { return openSingle(F11_FindGuest, owner); });
+    registerWindow(QStringLiteral("TF11_FindBook"), [](QWidget* owner) { return openSingle(F11_FindBook, owner); });
 }
