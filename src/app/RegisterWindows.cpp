@@ -9,6 +9,7 @@
 #include "customers/UF11_FindGuest.h"
 #include "customers/UF83_advancePay.h"
 #include "framework/UF00_FindChose.h"
+#include "reservations/USubbook_ListSB.h"
 
 void registerWindows()
 {
@@ -18,4 +19,5 @@ void registerWindows()
     registerWindow(QStringLiteral("TF01_NewGuest"), [](QWidget* owner) { return TF01_NewGuest::OpenForNew(owner); });
     registerWindow(QStringLiteral("TF11_FindGuest"), [](QWidget* owner) { return openSingle(F11_FindGuest, owner); });
     registerWindow(QStringLiteral("TF11_FindBook"), [](QWidget* owner) { return openSingle(F11_FindBook, owner); });
+    registerWindow(QStringLiteral("TSubbook_ListSB"), [](QWidget* owner) { return openSingle(Subbook_ListSB, owner); });
 }
