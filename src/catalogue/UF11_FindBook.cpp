@@ -141,6 +141,7 @@ void TF11_FindBook::buildBottom()
     auto bindShown = [&](auto* control, const QString& label, const QString& field) {
         control->bind(qryBook, field);
         control->setReadOnly(true);
+        control->setFocusPolicy(Qt::NoFocus); // shown only: the keys go from the search bar to the lists
         control->setObjectName(QStringLiteral("det") + field);
         form->addRow(label, control);
     };
@@ -160,6 +161,7 @@ void TF11_FindBook::buildBottom()
         auto* box = new DBCheckBox(caption, checks);
         box->bind(qryBook, field);
         box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
         box->setObjectName(QStringLiteral("det") + field);
         checkRow->addWidget(box);
     }
