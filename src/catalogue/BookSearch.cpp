@@ -26,6 +26,10 @@ Filter search(Field field, const QString& text)
         return f;
     f.where = columnOf(field) + QStringLiteral(" LIKE :pattern");
     f.params.insert(QStringLiteral("pattern"), text + QLatin1Char('%'));
+    // Another column is matched by reading the table in its stored order and sorting the few books
+    // found; ordering by the code's index would visit all 200,000 rows in code order (ten times slower).
+    if (field != Field::Code)
+        f.orderBy = QStringLiteral("+Code COLLATE NOCASE");
     return f;
 }
 
