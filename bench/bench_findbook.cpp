@@ -1,4 +1,4 @@
-// bench_findbook [--shop PATH] [--runs N]: times the book search and the reservation list on a
+// bench_findbook [--shop PATH] [--runs N] [--cache MB]: times the book search and the reservation list on a
 // large shop through the windows themselves (offscreen), side by side with the bare SQLite
 // statements each step needs, with their query plans.
 //
@@ -93,20 +93,34 @@ double ms(Clk::time_point a, Clk::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// The median of `runs` timed calls of `step`, each after an untimed `before`.
-double median(int runs, const std::function<void()>& before, const std::function<void()>& step)
+double cpuMs()
 {
-    std::vector<double> t;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// The median of `runs` timed calls of `step`, each after an untimed `before`; with `cpu`, also the
+// median processor time, which the other programs sharing the machine do not inflate.
+double median(int runs, const std::function<void()>& before, const std::function<void()>& step, double* cpu = nullptr)
+{
+    std::vector<double> t, c;
     for (int i = 0; i < kWarmUp + runs; ++i) {
         if (before)
             before();
+        const double c0 = cpuMs();
         const Clk::time_point a = Clk::now();
         step();
         const double d = ms(a, Clk::now());
-        if (i >= kWarmUp)
+        if (i >= kWarmUp) {
             t.push_back(d);
+            c.push_back(cpuMs() - c0);
+        }
     }
     std::sort(t.begin(), t.end());
+    std::sort(c.begin(), c.end());
+    if (cpu)
+        *cpu = c[c.size() / 2];
     return t[t.size() / 2];
 }
 
@@ -150,7 +164,7 @@ void printPlan(sqlite3* db, const std::string& sql)
 struct Line {
     explicit Line(std::string n) : name(std::move(n)) {}
     std::string name;
-    double window = 0, bare = 0, target = kTargetMs;
+    double window = 0, bare = 0, windowCpu = 0, bareCpu = 0, target = kTargetMs;
     std::vector<std::string> sqls;
 };
 
@@ -162,14 +176,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString shopPath = QStringLiteral("/work/large/large.mdb");
     int runs = 20;
+    int cacheMb = 0; // 0: the engine's own page cache, as the program has it
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--shop") && i + 1 < args.size()) {
             shopPath = args[++i];
         } else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) {
             runs = std::max(1, args[++i].toInt());
+        } else if (args[i] == QLatin1String("--cache") && i + 1 < args.size()) {
+            cacheMb = std::max(0, args[++i].toInt());
         } else {
-            std::fprintf(stderr, "usage: bench_findbook [--shop PATH] [--runs N]\n");
+            std::fprintf(stderr, "usage: bench_findbook [--shop PATH] [--runs N] [--cache MB]\n"
+                                 "  --cache: give the connection a page cache of that size (what-if)\n");
             return 2;
         }
     }
@@ -189,6 +207,9 @@ int main(int argc, char** argv)
         Tcommand cmd;
         Database& db = data.dADOConnection1();
         sqlite3* h = db.handle();
+        if (cacheMb > 0)
+            db.execScript(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheMb * 1024));
+        const long long cacheKb = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
 
         // The most rented book, a code prefix and a title prefix that find a few hundred books.
         const QString busy = db.scalar(QStringLiteral("SELECT R.Book_Code FROM Rent_Back R JOIN BookDetail B ON "
@@ -224,19 +245,23 @@ int main(int argc, char** argv)
             utf8(BookSearch::historySql()).replace(utf8(BookSearch::historySql()).find(":code"), 5, "?1");
         {
             Line l("first listing (all books by code)");
-            l.window = median(runs, nullptr, [&] { search(0, QString()); });
+            l.window = median(
+                runs, nullptr, [&] { search(0, QString()); }, &l.windowCpu);
             Bare b{h, {listAll, byRowid, history}, {{}, {}, {"?"}}};
-            l.bare = median(runs, nullptr, [&] { b.run(); });
+            l.bare = median(
+                runs, nullptr, [&] { b.run(); }, &l.bareCpu);
             l.sqls = {listAll};
             lines.push_back(l);
         }
         auto prefixLine = [&](const std::string& name, int field, const QString& text, const char* column) {
             Line l(name);
-            l.window = median(runs, nullptr, [&] { search(field, text); });
+            l.window = median(
+                runs, nullptr, [&] { search(field, text); }, &l.windowCpu);
             const std::string sql = std::string("SELECT rowid FROM BookDetail WHERE ") + column + " LIKE ?1 ORDER BY " +
                                     utf8(BookSearch::search(BookSearch::Field(field), text).orderBy);
             Bare b{h, {sql, history}, {{utf8(text) + "%"}, {utf8(busy)}}};
-            l.bare = median(runs, nullptr, [&] { b.run(); });
+            l.bare = median(
+                runs, nullptr, [&] { b.run(); }, &l.bareCpu);
             l.sqls = {sql};
             lines.push_back(l);
             std::printf("  %s: %d books\n", name.c_str(), w->qryBook->recordCount());
@@ -263,7 +288,8 @@ int main(int argc, char** argv)
             if (w->qryRent->recordCount() == 0)
                 fail("no history shown");
             Bare b{h, {history}, {{utf8(busy)}}};
-            l.bare = median(runs, nullptr, [&] { b.run(); });
+            l.bare = median(
+                runs, nullptr, [&] { b.run(); }, &l.bareCpu);
             l.sqls = {history};
             lines.push_back(l);
         }
@@ -277,10 +303,13 @@ int main(int argc, char** argv)
                 Reservations::listFilter(QString(), false, Reservations::Show::All, Reservations::kAnyTime, QDate());
             Line l("reservation list, " + std::to_string(reservations) + " reservations");
             l.target = kListTargetMs;
-            l.window = median(runs, nullptr, [&] {
-                list->RefreshList();
-                QCoreApplication::processEvents();
-            });
+            l.window = median(
+                runs, nullptr,
+                [&] {
+                    list->RefreshList();
+                    QCoreApplication::processEvents();
+                },
+                &l.windowCpu);
             if (list->qrySubBook->recordCount() != reservations)
                 std::printf("  (the list shows %d: some reservations name a book or customer no longer there)\n",
                             list->qrySubBook->recordCount());
@@ -291,7 +320,8 @@ int main(int argc, char** argv)
                 "FROM SubBook S JOIN BookDetail B ON B.Code = S.BookCode JOIN Guest G ON G.GuestCode = S.GuestCode "
                 "ORDER BY S.SubDate2 DESC, S.SubEnd DESC, G.Name";
             Bare b{h, {bareSql}, {{}}};
-            l.bare = median(runs, nullptr, [&] { b.run(); });
+            l.bare = median(
+                runs, nullptr, [&] { b.run(); }, &l.bareCpu);
             std::string rowids = "SELECT rowid FROM SubBook WHERE " + utf8(f.where) + " ORDER BY " + utf8(f.orderBy);
             for (const char* p : {":from", ":to"})
                 rowids.replace(rowids.find(p), std::string(p).size(), "?");
@@ -302,15 +332,18 @@ int main(int argc, char** argv)
 
         std::printf("\n租書系統 book search and reservation benchmark: %s\n", utf8(shopPath).c_str());
         std::printf("%d timed runs per operation after %d warm-up runs; medians; window = the window's own step "
-                    "(statements, grid reset, details)\n\n",
-                    runs, kWarmUp);
-        std::printf("%-44s %11s %10s %8s %8s\n", "operation", "window (ms)", "bare (ms)", "ratio", "target");
+                    "(statements, grid reset, painting); page cache %s\n\n",
+                    runs, kWarmUp,
+                    cacheKb < 0 ? (std::to_string(-cacheKb / 1024) + " MB").c_str()
+                                : (std::to_string(cacheKb) + " pages").c_str());
+        std::printf("%-44s %11s %10s %8s %9s %9s %8s\n", "operation", "window (ms)", "bare (ms)", "ratio", "cpu win",
+                    "cpu bare", "target");
         bool missed = false;
         for (const Line& l : lines) {
             const bool ok = l.window < l.target;
             missed = missed || !ok;
-            std::printf("%-44s %11.2f %10.2f %7.2f× %5.0f ms %s\n", l.name.c_str(), l.window, l.bare,
-                        l.bare > 0 ? l.window / l.bare : 0.0, l.target, ok ? "ok" : "MISSED");
+            std::printf("%-44s %11.2f %10.2f %7.2f× %9.2f %9.2f %5.0f ms %s\n", l.name.c_str(), l.window, l.bare,
+                        l.bare > 0 ? l.window / l.bare : 0.0, l.windowCpu, l.bareCpu, l.target, ok ? "ok" : "MISSED");
             for (const std::string& s : l.sqls) {
                 std::printf("      %s\n", s.c_str());
                 printPlan(h, s);
