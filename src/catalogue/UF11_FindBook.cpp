@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TF11_FindBook* F11_FindBook = nullptr;
@@ -302,6 +303,15 @@ void TF11_FindBook::ActionMenuExecute()
 void TF11_FindBook::FormClose(CloseAction& action)
 {
     action = CloseAction::Hide;
+}
+
+void TF11_FindBook::showEvent(QShowEvent* event)
+{
+    Tfm_BaseISNAVGrid::showEvent(event);
+    // Shown again: the same search and book, with what other windows changed meanwhile.
+    if (m_shownOnce && !event->spontaneous() && qryBook->isOpen())
+        guarded([this] { qryBook->refresh(); });
+    m_shownOnce = true;
 }
 
 void TF11_FindBook::openGraph()

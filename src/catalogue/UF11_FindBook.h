@@ -39,6 +39,7 @@ protected:
     void Action5Execute() override;
     void ActionMenuExecute() override;
     void FormClose(CloseAction& action) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -48,6 +49,8 @@ private:
     void applyFilter(const BookSearch::Filter& filter);
     void showHistory();
     void openGraph();
+
+    bool m_shownOnce = false;
 };
 
 extern TF11_FindBook* F11_FindBook;

@@ -220,6 +220,12 @@ void TSubbook_ListSB::Action3Execute()
     bringToFront(w);
 }
 
+void TSubbook_ListSB::FormClose(CloseAction& action)
+{
+    Q_UNUSED(action);
+    qrySubBook->checkBrowseMode(); // a ticked or changed row is saved; a refused save keeps the window
+}
+
 bool TSubbook_ListSB::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && !m_childOpen) {

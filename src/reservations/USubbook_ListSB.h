@@ -31,6 +31,7 @@ public:
 protected:
     void Action2Execute() override;
     void Action3Execute() override;
+    void FormClose(CloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

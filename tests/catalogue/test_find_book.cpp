@@ -216,7 +216,8 @@ void TestFindBook::closingHidesAndReopeningKeepsTheSearch()
     QTest::keyClick(w->dxEdit1, Qt::Key_F12);
     QVERIFY(!w->isVisible());
     runDeferredDeletes();
-    QCOMPARE(F11_FindBook, w); // hidden, not destroyed
+    QCOMPARE(F11_FindBook, w);                                                        // hidden, not destroyed
+    shop->db().exec("UPDATE BookDetail SET Name = '海賊王 新版' WHERE Code = '120'"); // changed elsewhere
 
     QCOMPARE(open(owner), w);
     QVERIFY(w->isVisible());
@@ -224,6 +225,7 @@ void TestFindBook::closingHidesAndReopeningKeepsTheSearch()
     QCOMPARE(w->dxImageEdit1->currentText(), QString("書名"));
     QCOMPARE(column(*w->qryBook, "Code"), QStringList({"12", "120", "X9"}));
     QCOMPARE(w->currentCode(), QString("120"));
+    QCOMPARE(w->qryBook->text("Name"), QString("海賊王 新版"));
 
     delete owner; // goes with its owner, and the next opening builds a new one
     QVERIFY(!F11_FindBook);

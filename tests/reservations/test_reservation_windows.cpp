@@ -224,6 +224,11 @@ void TestReservationWindows::fulfilledIsTickedInPlace()
     QTest::keyClick(w->dxDBGrid1, Qt::Key_Down); // moving on saves the tick
     QCOMPARE(shop->count("SubBook", "\"NO\" = :n AND SubEnd = 1", {{"n", first}}), 1);
     QCOMPARE(shown(w->dxDBGrid1, "State"), QStringList({"有現書", "無現書"})); // still listed until a refresh
+
+    // A tick not yet saved is saved when the window closes.
+    QTest::keyClick(w->dxDBGrid1, Qt::Key_Space);
+    QTest::keyClick(w->dxDBGrid1, Qt::Key_F12);
+    QCOMPARE(shop->count("SubBook", "SubEnd = 1"), 2);
 }
 
 void TestReservationWindows::newReservationsFromThePickList()
