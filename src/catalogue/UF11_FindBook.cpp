@@ -96,6 +96,7 @@ void TF11_FindBook::buildSearchBar()
     row->addWidget(dxEdit1, 1);
     row->addWidget(btnOK);
     panelLayout()->insertWidget(1, bar);
+    btnOK->installEventFilter(this);
     connect(btnOK, &QPushButton::clicked, this, [this] { guarded([this] { Search(); }); });
 }
 
@@ -322,6 +323,14 @@ void TF11_FindBook::openGraph()
 
 bool TF11_FindBook::eventFilter(QObject* watched, QEvent* event)
 {
+    // The arrows go on from the button as from the fields around it.
+    if (event->type() == QEvent::KeyPress && watched == btnOK) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            (key == Qt::Key_Down ? static_cast<QWidget*>(dxDBGrid1) : dxEdit1)->setFocus();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && watched == dxDBGrid1) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

@@ -55,7 +55,7 @@ private slots:
     void search();
     void historyFollowsTheCurrentBook();
     void closingHidesAndReopeningKeepsTheSearch();
-    void homeListsEveryBook();
+    void arrowsAndHomeListingEveryBook();
     void deleteWarnsOnceOrTwice();
     void rentalChartReadsTheCurrentBook();
     void tabOrDoubleClickHandsTheBookToTheDesk();
@@ -234,9 +234,14 @@ void TestFindBook::closingHidesAndReopeningKeepsTheSearch()
     QCOMPARE(w->qryBook->recordCount(), 6);
 }
 
-void TestFindBook::homeListsEveryBook()
+void TestFindBook::arrowsAndHomeListingEveryBook()
 {
     TF11_FindBook* w = open();
+    // The arrows walk the search bar and on into the list.
+    QTest::keyClick(w->dxEdit1, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), w->btnOK);
+    QTest::keyClick(w->btnOK, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), w->dxDBGrid1);
     searchFor(w, 0, "12");
     w->dxDBGrid1->setFocus();
     QTest::keyClick(w->dxDBGrid1, Qt::Key_Insert);
