@@ -3,6 +3,7 @@
 #include "app/RegisterWindows.h"
 #include "framework/WindowRegistry.h"
 
+#include "catalogue/UF11_FindBook.h"
 #include "customers/UF01_NewGuest.h"
 #include "customers/UF03_PayRtMoney.h"
 #include "customers/UF11_FindGuest.h"
@@ -12,6 +13,7 @@
 #include "staff/UF61_ChgShifts1.h"
 #include "staff/UF61_ChgShifts2.h"
 #include "staff/UF73_ChgShiftRec.h"
+#include "reservations/USubbook_ListSB.h"
 
 void registerWindows()
 {
@@ -26,4 +28,6 @@ void registerWindows()
                    [](QWidget* owner) { return TF61_ChgShifts2::ShowRecord(owner, 0); });
     registerWindow(QStringLiteral("TF73_ChgShiftRec"),
                    [](QWidget* owner) { return openSingle(F73_ChgShiftRec, owner); });
+    registerWindow(QStringLiteral("TF11_FindBook"), [](QWidget* owner) { return openSingle(F11_FindBook, owner); });
+    registerWindow(QStringLiteral("TSubbook_ListSB"), [](QWidget* owner) { return openSingle(Subbook_ListSB, owner); });
 }
