@@ -41,9 +41,11 @@ TF01_NewGuest::TF01_NewGuest(QWidget* owner) : Tfm_BaseISNAV(owner)
     Table1->setParam(QStringLiteral("shopAccount"), Schema::kShopAccount);
     Table1->afterInsert = [this](Dataset& d) {
         GuestRules::fillNewRow(d);
+        setMode(Mode::New); // a new row, from whichever key or button, is entered in new mode
         ShowRecordStatus(d, 1);
     };
     Table1->beforePost = [](Dataset& d) { GuestRules::checkBeforePost(d); };
+    Table1->whilePosting = [](Dataset& d) { GuestRules::carryCode(d); };
     Table1->afterPost = [this](Dataset&) { afterSave(); };
     Table1->afterScroll = [this](Dataset& d) { ShowRecordStatus(d, 1); };
 
@@ -146,11 +148,12 @@ void TF01_NewGuest::setMode(Mode mode)
 
 void TF01_NewGuest::StartNew()
 {
-    setMode(Mode::New);
     // A new row already waiting (the window was closed before it was saved) is the new row:
-    // appending again would only try to save it first.
+    // appending again would only try to save it first. When the row in hand cannot be saved,
+    // the append stops (the check said why) and the window stays on that row in its mode.
     if (Table1->state() != Dataset::State::Insert)
         Table1->append();
+    setMode(Mode::New);
 }
 
 void TF01_NewGuest::dropCodelessNewRow()
@@ -166,22 +169,26 @@ void TF01_NewGuest::OpenForEdit(const QString& code)
         StartNew();
         return;
     }
-    setMode(Mode::Edit);
+    // The row in hand is saved first, as any move saves it; when that is refused the window
+    // stays on it, as it says, and the clerk mends it.
+    dropCodelessNewRow();
+    Table1->checkBrowseMode();
     bool ok = false;
     try {
-        dropCodelessNewRow();
-        if (Table1->locate(QStringLiteral("GuestCode"), code)
-            && Table1->text(QStringLiteral("GuestCode")).compare(code, Qt::CaseSensitive) == 0) {
+        if (Table1->locate(QStringLiteral("GuestCode"), code) &&
+            Table1->text(QStringLiteral("GuestCode")).compare(code, Qt::CaseSensitive) == 0) {
             Table1->edit();
             ok = true;
         }
-    } catch (const Abort&) {
     } catch (const DbError&) {
     }
-    if (!ok) {
-        setMode(Mode::New);
-        MsgBox(QStringLiteral("資料錯誤，請刪除此筆資料，重新輸入"), QStringLiteral("錯誤"), QStringLiteral("Waning"));
+    if (ok) {
+        setMode(Mode::Edit);
+        return;
     }
+    // Never left on another customer in new mode, where the next F2 would save into that customer.
+    StartNew();
+    MsgBox(QStringLiteral("資料錯誤，請刪除此筆資料，重新輸入"), QStringLiteral("錯誤"), QStringLiteral("Waning"));
 }
 
 void TF01_NewGuest::Action2Execute()
@@ -191,12 +198,16 @@ void TF01_NewGuest::Action2Execute()
         if (m_mode == Mode::New) {
             Table1->append(); // saves the row being entered or edited first
         } else {
-            if (Table1->state() == Dataset::State::Edit)
+            if (Table1->isEditing())
                 Table1->post();
             MsgBox(QStringLiteral("資料修改完成！！"), QStringLiteral("完成"), QStringLiteral("Inf"));
         }
         ok = true;
     } catch (const Abort&) {
+        // A code that is there but refused (too long, taken, its move not confirmed) was
+        // already explained; only a missing one gets the reminder as well.
+        if (!Table1->text(QStringLiteral("GuestCode")).trimmed().isEmpty())
+            return;
     } catch (const DbError&) {
     }
     if (!ok) {
