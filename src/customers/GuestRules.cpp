@@ -23,6 +23,12 @@ void fillNewRow(Dataset& guest)
 
 void checkBeforePost(Dataset& guest)
 {
+    checkCode(guest);
+    confirmCodeMove(guest);
+}
+
+void checkCode(Dataset& guest)
+{
     const QString code = guest.text(QStringLiteral("GuestCode"));
     const QString blank = QStringLiteral("空白的錯誤！");
     if (code.trimmed().isEmpty()) {
@@ -44,6 +50,10 @@ void checkBeforePost(Dataset& guest)
                         QStringLiteral("Waning"));
         throw Abort();
     }
+}
+
+void confirmCodeMove(Dataset& guest)
+{
     const auto move = codeMove(guest);
     // A change of case alone moves the rows without asking: they were the customer's already.
     if (move && move->rows() > 0 && move->from.compare(move->to, Qt::CaseInsensitive) != 0) {

@@ -21,7 +21,10 @@ void fillNewRow(Dataset& guest);
 // Before every save of a Guest row: a missing, too long or already used code is shown
 // to the user and the save abandoned (Abort); the row stays in edit. A changed code that
 // other rows hold is saved only once the clerk has confirmed how many rows go with it.
+// The same as checkCode followed by confirmCodeMove.
 void checkBeforePost(Dataset& guest);
+void checkCode(Dataset& guest);
+void confirmCodeMove(Dataset& guest);
 
 // A customer's code changed in a pending edit: the stored code, the new one, and how many
 // loans, journal rows and reservations hold the stored one.

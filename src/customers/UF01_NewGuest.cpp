@@ -28,6 +28,20 @@ const QString kNewCaption = QStringLiteral("新增(&I)");
 const QString kNewButton = QStringLiteral("新增(&I)　　");
 const QString kEditCaption = QStringLiteral("修改(&F)");
 
+// The desk holds the code of the customer it has open (and of the visit's rentals): it would
+// go on with a code that is no longer there.
+void refuseMovingTheDesksCustomer(const Dataset& guest)
+{
+    if (!F00_Main || !F00_Main->session().customerOpen())
+        return;
+    const auto move = GuestRules::codeMove(guest);
+    if (move && move->from.compare(F00_Main->session().guest().GuestCode, Qt::CaseInsensitive) == 0) {
+        const QString text = QStringLiteral("客戶「%1」正在櫃台使用中，請先在櫃台結帳或重設，再修改客戶編號！");
+        Tfm_Base::MsgBox(text.arg(move->from), QStringLiteral("使用中！"), QStringLiteral("Waning"));
+        throw Abort();
+    }
+}
+
 } // namespace
 
 TF01_NewGuest::TF01_NewGuest(QWidget* owner) : Tfm_BaseISNAV(owner)
@@ -44,7 +58,11 @@ TF01_NewGuest::TF01_NewGuest(QWidget* owner) : Tfm_BaseISNAV(owner)
         setMode(Mode::New); // a new row, from whichever key or button, is entered in new mode
         ShowRecordStatus(d, 1);
     };
-    Table1->beforePost = [](Dataset& d) { GuestRules::checkBeforePost(d); };
+    Table1->beforePost = [](Dataset& d) {
+        GuestRules::checkCode(d);
+        refuseMovingTheDesksCustomer(d);
+        GuestRules::confirmCodeMove(d);
+    };
     Table1->whilePosting = [](Dataset& d) { GuestRules::carryCode(d); };
     Table1->afterPost = [this](Dataset&) { afterSave(); };
     Table1->afterScroll = [this](Dataset& d) { ShowRecordStatus(d, 1); };

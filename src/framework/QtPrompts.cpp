@@ -85,12 +85,14 @@ Answer QtPrompts::show(const QString& kind, const QString& text, const QString& 
 
 QString QtPrompts::askPassword(const QString& initialText)
 {
+    const FrontKeeper front;
     return passwordDialog()->ask(initialText);
 }
 
 PasswordChange QtPrompts::askPasswordChange(const QString& caption, const QString& prompt, const QString& initialNew,
                                             const QString& oldPassword)
 {
+    const FrontKeeper front;
     return passwordChangeDialog()->ask(caption, prompt, initialNew, oldPassword);
 }
 

@@ -66,6 +66,7 @@ private slots:
     void showsTheRowAsStoredNow();
     void codeChangeCarriesTheCustomersRows_data();
     void codeChangeCarriesTheCustomersRows();
+    void codeOfTheDesksCustomerStays();
     void refusalLeavesTheWindowWhereItSays_data();
     void refusalLeavesTheWindowWhereItSays();
     void closingOnlyHidesAndKeepsThePendingRow();
@@ -537,6 +538,30 @@ void TestRegistration::codeChangeCarriesTheCustomersRows()
         QCOMPARE(w->edtGuestCode->text(), to);
     }
     QCOMPARE(rowsOf("G002"), (QList<qint64>{1, 1, 0}));
+}
+
+void TestRegistration::codeOfTheDesksCustomerStays()
+{
+    auto* desk = new TF00_Main;
+    desk->show();
+    desk->edtName->setText("G001");
+    desk->btnOK->click();
+    QVERIFY(desk->session().customerOpen());
+
+    TF01_NewGuest* w = TF01_NewGuest::OpenForEdit(desk, "G001");
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    typeInto(w->edtGuestCode, "G009");
+    QTest::keyClick(w->edtGuestCode, Qt::Key_F2);
+    QCOMPARE(shop->prompts.texts(), QStringList{"客戶「G001」正在櫃台使用中，請先在櫃台結帳或重設，再修改客戶編號！"});
+    QCOMPARE(shop->count("Guest", "GuestCode = 'G001'"), 1);
+    QCOMPARE(w->Table1->state(), Dataset::State::Edit);
+
+    // Once the desk is done with the customer, the change goes through.
+    desk->btnReset->click();
+    shop->prompts.clear();
+    QTest::keyClick(w->edtGuestCode, Qt::Key_F2);
+    QCOMPARE(shop->prompts.texts(), QStringList{"資料修改完成！！"});
+    QCOMPARE(shop->count("Guest", "GuestCode = 'G009'"), 1);
 }
 
 void TestRegistration::refusalLeavesTheWindowWhereItSays_data()
