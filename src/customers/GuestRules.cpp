@@ -23,6 +23,12 @@ void fillNewRow(Dataset& guest)
 
 void checkBeforePost(Dataset& guest)
 {
+    checkCode(guest);
+    confirmCodeMove(guest);
+}
+
+void checkCode(Dataset& guest)
+{
     const QString code = guest.text(QStringLiteral("GuestCode"));
     const QString blank = QStringLiteral("空白的錯誤！");
     if (code.trimmed().isEmpty()) {
@@ -44,6 +50,54 @@ void checkBeforePost(Dataset& guest)
                         QStringLiteral("Waning"));
         throw Abort();
     }
+}
+
+void confirmCodeMove(Dataset& guest)
+{
+    const auto move = codeMove(guest);
+    // A change of case alone moves the rows without asking: they were the customer's already.
+    if (move && move->rows() > 0 && move->from.compare(move->to, Qt::CaseInsensitive) != 0) {
+        const QString text =
+            QStringLiteral("客戶編號由「%1」改為「%2」，這位客戶的 %3 筆租借記錄、%4 筆交易明細與 %5 筆預約"
+                           "也會一起改成新的編號。\n確定要修改嗎？")
+                .arg(move->from, move->to)
+                .arg(move->loans)
+                .arg(move->journal)
+                .arg(move->reservations);
+        if (Prompts::confirm(text, QStringLiteral("修改客戶編號"), Buttons::OkCancel) != Answer::Ok)
+            throw Abort();
+    }
+}
+
+std::optional<CodeMove> codeMove(const Dataset& guest)
+{
+    if (guest.state() != Dataset::State::Edit || !guest.isFieldModified(QStringLiteral("GuestCode")))
+        return std::nullopt;
+    Database& db = guest.database();
+    const QVariant stored = db.scalar(QStringLiteral("SELECT GuestCode FROM Guest WHERE rowid = :rid"),
+                                      {{QStringLiteral("rid"), guest.rowId()}});
+    CodeMove m;
+    m.from = stored.toString();
+    m.to = guest.text(QStringLiteral("GuestCode"));
+    if (stored.isNull() || m.from.isEmpty() || m.from == m.to)
+        return std::nullopt;
+    const Params p{{QStringLiteral("from"), m.from}};
+    m.loans = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Rent_Back WHERE Guest_CODE = :from"), p).toLongLong();
+    m.journal = db.scalar(QStringLiteral("SELECT COUNT(*) FROM GuestCost WHERE Guest_CODE = :from"), p).toLongLong();
+    m.reservations = db.scalar(QStringLiteral("SELECT COUNT(*) FROM SubBook WHERE GuestCode = :from"), p).toLongLong();
+    return m;
+}
+
+void carryCode(Dataset& guest)
+{
+    const auto move = codeMove(guest);
+    if (!move)
+        return;
+    Database& db = guest.database();
+    const Params p{{QStringLiteral("from"), move->from}, {QStringLiteral("to"), move->to}};
+    db.exec(QStringLiteral("UPDATE Rent_Back SET Guest_CODE = :to WHERE Guest_CODE = :from"), p);
+    db.exec(QStringLiteral("UPDATE GuestCost SET Guest_CODE = :to WHERE Guest_CODE = :from"), p);
+    db.exec(QStringLiteral("UPDATE SubBook SET GuestCode = :to WHERE GuestCode = :from"), p);
 }
 
 QString ageText(const QDate& birthday, const QDate& today)

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 namespace GuestRules {
 
 // Loans and reservations hold customer codes of this length: a longer code could never rent.
@@ -17,8 +19,25 @@ inline constexpr int kMaxCodeLength = 10;
 void fillNewRow(Dataset& guest);
 
 // Before every save of a Guest row: a missing, too long or already used code is shown
-// to the user and the save abandoned (Abort); the row stays in edit.
+// to the user and the save abandoned (Abort); the row stays in edit. A changed code that
+// other rows hold is saved only once the clerk has confirmed how many rows go with it.
+// The same as checkCode followed by confirmCodeMove.
 void checkBeforePost(Dataset& guest);
+void checkCode(Dataset& guest);
+void confirmCodeMove(Dataset& guest);
+
+// A customer's code changed in a pending edit: the stored code, the new one, and how many
+// loans, journal rows and reservations hold the stored one.
+struct CodeMove {
+    QString from, to;
+    qint64 loans = 0, journal = 0, reservations = 0;
+    qint64 rows() const { return loans + journal + reservations; }
+};
+// What saving the current row would move; none when its code is not changed.
+std::optional<CodeMove> codeMove(const Dataset& guest);
+// Carries a changed code to the loans, journal rows and reservations that hold the stored
+// one, so they stay the customer's; runs inside the save's transaction.
+void carryCode(Dataset& guest);
 
 // Whole years between the birthday and today followed by "歲"; empty without a birthday.
 QString ageText(const QDate& birthday, const QDate& today);

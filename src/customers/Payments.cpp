@@ -84,6 +84,17 @@ void tellEngineError(const QString& what, const DbError& e)
                     QStringLiteral("程序錯誤！"), QStringLiteral("Err"));
 }
 
+void tellZero(const QString& what)
+{
+    Prompts::msgBox(QStringLiteral("%1不可為 0！\n這筆沒有記錄。").arg(what), QStringLiteral("金額的錯誤！"),
+                    QStringLiteral("Waning"));
+}
+
+void tellTooMuch()
+{
+    Prompts::msgBox(QStringLiteral("退款金額過多！"), QStringLiteral("超出！"), QStringLiteral("Err"));
+}
+
 bool customerExists(const QString& code)
 {
     return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Guest WHERE GuestCode = :code"), {{"code", code}})
@@ -156,6 +167,7 @@ qint64 discountFigure(qint64 paid, qint64 credited)
 
 Result CommitPayment(qint64 paid, qint64 credited, const QString& worker)
 {
+    // Every check and message comes before the transaction: a box left open must never hold the file.
     if (!fits(paid)) {
         tellOutOfRange(QStringLiteral("金額"));
         return Result::Refused;
@@ -164,29 +176,40 @@ Result CommitPayment(qint64 paid, qint64 credited, const QString& worker)
         tellOutOfRange(QStringLiteral("產生點數"));
         return Result::Refused;
     }
+    if (paid == 0) {
+        tellZero(QStringLiteral("繳款金額"));
+        return Result::Refused;
+    }
     const QString code = GetPayCustomer();
+    if (!customerExists(code)) {
+        tellNoCustomer();
+        return Result::Refused;
+    }
+    bool written = false;
     try {
         Transaction tx(db());
-        if (!customerExists(code)) {
-            tellNoCustomer();
-            return Result::Refused;
+        // The customer may have gone since the check: then nothing is written.
+        const int changed = db().exec(QStringLiteral("UPDATE Guest SET Leave_Mon = IFNULL(Leave_Mon, 0) + :credited, "
+                                                     "Total_Mon = IFNULL(Total_Mon, 0) + :paid, Last_Mon = :today, "
+                                                     "Last_Dis = :dis, Pay_Num = IFNULL(Pay_Num, 0) + 1 "
+                                                     "WHERE GuestCode = :code"),
+                                      {{"credited", credited},
+                                       {"paid", paid},
+                                       {"today", Clock::today()},
+                                       {"dis", discountFigure(paid, credited)},
+                                       {"code", code}});
+        if (changed == 1) {
+            DMMain->appendGuestCost(code, QStringLiteral("I"), QStringLiteral("0"), worker, qint32(paid),
+                                    qint32(credited), Clock::now());
+            tx.commit();
+            written = true;
         }
-        if (paid != 0 || credited != 0) {
-            db().exec(QStringLiteral("UPDATE Guest SET Leave_Mon = IFNULL(Leave_Mon, 0) + :credited, "
-                                     "Total_Mon = IFNULL(Total_Mon, 0) + :paid, Last_Mon = :today, "
-                                     "Last_Dis = :dis, Pay_Num = IFNULL(Pay_Num, 0) + 1 "
-                                     "WHERE GuestCode = :code"),
-                      {{"credited", credited},
-                       {"paid", paid},
-                       {"today", Clock::today()},
-                       {"dis", discountFigure(paid, credited)},
-                       {"code", code}});
-        }
-        DMMain->appendGuestCost(code, QStringLiteral("I"), QStringLiteral("0"), worker, qint32(paid), qint32(credited),
-                                Clock::now());
-        tx.commit();
     } catch (const DbError& e) {
         tellEngineError(QStringLiteral("繳款"), e);
+        return Result::Refused;
+    }
+    if (!written) {
+        tellNoCustomer();
         return Result::Refused;
     }
     return Result::Booked;
@@ -211,35 +234,54 @@ qint64 refundCash(qint64 points, qint64 lastDis)
 
 Result refund(qint64 points, const QString& worker)
 {
+    // Every check and message comes before the transaction: a box left open must never hold the file.
     if (points < 0 || !fits(-points)) {
         tellOutOfRange(QStringLiteral("退款點數"));
         return Result::Refused;
     }
+    if (points == 0) {
+        tellZero(QStringLiteral("退款點數"));
+        return Result::Refused;
+    }
     const QString code = GetPayCustomer();
+    const auto basis = refundBasis(code);
+    if (!basis) {
+        tellNoCustomer();
+        return Result::Refused;
+    }
+    if (!(double(points) < basis->balance)) {
+        tellTooMuch();
+        return Result::TooMuch;
+    }
+    const qint64 cash = refundCash(points, basis->lastDis);
+    if (!fits(-cash)) {
+        tellOutOfRange(QStringLiteral("退款金額"));
+        return Result::Refused;
+    }
+    bool written = false;
     try {
         Transaction tx(db());
-        const auto basis = refundBasis(code);
-        if (!basis) {
-            tellNoCustomer();
-            return Result::Refused;
+        // Written only while the balance still covers it: another window may have spent it since.
+        const int changed = db().exec(QStringLiteral("UPDATE Guest SET Leave_Mon = Leave_Mon - :points "
+                                                     "WHERE GuestCode = :code AND Leave_Mon > :points"),
+                                      {{"points", points}, {"code", code}});
+        if (changed == 1) {
+            DMMain->appendGuestCost(code, QStringLiteral("RT"), QStringLiteral(""), worker, qint32(-cash),
+                                    qint32(-points), Clock::now());
+            tx.commit();
+            written = true;
         }
-        if (!(double(points) < basis->balance)) {
-            Prompts::msgBox(QStringLiteral("退款金額過多！"), QStringLiteral("超出！"), QStringLiteral("Err"));
-            return Result::TooMuch;
-        }
-        const qint64 cash = refundCash(points, basis->lastDis);
-        if (!fits(-cash)) {
-            tellOutOfRange(QStringLiteral("退款金額"));
-            return Result::Refused;
-        }
-        db().exec(QStringLiteral("UPDATE Guest SET Leave_Mon = Leave_Mon - :points WHERE GuestCode = :code"),
-                  {{"points", points}, {"code", code}});
-        DMMain->appendGuestCost(code, QStringLiteral("RT"), QStringLiteral(""), worker, qint32(-cash), qint32(-points),
-                                Clock::now());
-        tx.commit();
     } catch (const DbError& e) {
         tellEngineError(QStringLiteral("退款"), e);
         return Result::Refused;
+    }
+    if (!written) {
+        if (!customerExists(code)) {
+            tellNoCustomer();
+            return Result::Refused;
+        }
+        tellTooMuch();
+        return Result::TooMuch;
     }
     return Result::Booked;
 }

@@ -52,8 +52,9 @@ enum class Result {
 };
 
 // Books a payment for the paying customer: balance + credited, total paid + paid, last
-// payment today, Last_Dis, one more payment; and the journal row "I" (also when both are 0,
-// which changes no customer figure). `worker` is the on-duty employee's code.
+// payment today, Last_Dis, one more payment; and the journal row "I". Nothing paid is refused
+// with a message: no journal row of 0 is written. `worker` is the on-duty employee's code.
+// Like the refund, it says what is wrong before it writes: no message while the file is held.
 Result CommitPayment(qint64 paid, qint64 credited, const QString& worker);
 
 // What the refund dialog starts from: the customer's last discount figure and balance.
@@ -67,7 +68,7 @@ qint64 refundCash(qint64 points, qint64 lastDis);
 
 // Refunds `points` of the paying customer's balance at the last discount: balance − points
 // and the journal row "RT" (Cost −cash, piece −points). Only less than the whole balance
-// can be refunded.
+// can be refunded, and not 0 points.
 Result refund(qint64 points, const QString& worker);
 
 } // namespace Payments

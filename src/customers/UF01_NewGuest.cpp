@@ -28,6 +28,20 @@ const QString kNewCaption = QStringLiteral("新增(&I)");
 const QString kNewButton = QStringLiteral("新增(&I)　　");
 const QString kEditCaption = QStringLiteral("修改(&F)");
 
+// The desk holds the code of the customer it has open (and of the visit's rentals): it would
+// go on with a code that is no longer there.
+void refuseMovingTheDesksCustomer(const Dataset& guest)
+{
+    if (!F00_Main || !F00_Main->session().customerOpen())
+        return;
+    const auto move = GuestRules::codeMove(guest);
+    if (move && move->from.compare(F00_Main->session().guest().GuestCode, Qt::CaseInsensitive) == 0) {
+        const QString text = QStringLiteral("客戶「%1」正在櫃台使用中，請先在櫃台結帳或重設，再修改客戶編號！");
+        Tfm_Base::MsgBox(text.arg(move->from), QStringLiteral("使用中！"), QStringLiteral("Waning"));
+        throw Abort();
+    }
+}
+
 } // namespace
 
 TF01_NewGuest::TF01_NewGuest(QWidget* owner) : Tfm_BaseISNAV(owner)
@@ -41,9 +55,15 @@ TF01_NewGuest::TF01_NewGuest(QWidget* owner) : Tfm_BaseISNAV(owner)
     Table1->setParam(QStringLiteral("shopAccount"), Schema::kShopAccount);
     Table1->afterInsert = [this](Dataset& d) {
         GuestRules::fillNewRow(d);
+        setMode(Mode::New); // a new row, from whichever key or button, is entered in new mode
         ShowRecordStatus(d, 1);
     };
-    Table1->beforePost = [](Dataset& d) { GuestRules::checkBeforePost(d); };
+    Table1->beforePost = [](Dataset& d) {
+        GuestRules::checkCode(d);
+        refuseMovingTheDesksCustomer(d);
+        GuestRules::confirmCodeMove(d);
+    };
+    Table1->whilePosting = [](Dataset& d) { GuestRules::carryCode(d); };
     Table1->afterPost = [this](Dataset&) { afterSave(); };
     Table1->afterScroll = [this](Dataset& d) { ShowRecordStatus(d, 1); };
 
@@ -146,11 +166,12 @@ void TF01_NewGuest::setMode(Mode mode)
 
 void TF01_NewGuest::StartNew()
 {
-    setMode(Mode::New);
     // A new row already waiting (the window was closed before it was saved) is the new row:
-    // appending again would only try to save it first.
+    // appending again would only try to save it first. When the row in hand cannot be saved,
+    // the append stops (the check said why) and the window stays on that row in its mode.
     if (Table1->state() != Dataset::State::Insert)
         Table1->append();
+    setMode(Mode::New);
 }
 
 void TF01_NewGuest::dropCodelessNewRow()
@@ -166,22 +187,26 @@ void TF01_NewGuest::OpenForEdit(const QString& code)
         StartNew();
         return;
     }
-    setMode(Mode::Edit);
+    // The row in hand is saved first, as any move saves it; when that is refused the window
+    // stays on it, as it says, and the clerk mends it.
+    dropCodelessNewRow();
+    Table1->checkBrowseMode();
     bool ok = false;
     try {
-        dropCodelessNewRow();
-        if (Table1->locate(QStringLiteral("GuestCode"), code)
-            && Table1->text(QStringLiteral("GuestCode")).compare(code, Qt::CaseSensitive) == 0) {
+        if (Table1->locate(QStringLiteral("GuestCode"), code) &&
+            Table1->text(QStringLiteral("GuestCode")).compare(code, Qt::CaseSensitive) == 0) {
             Table1->edit();
             ok = true;
         }
-    } catch (const Abort&) {
     } catch (const DbError&) {
     }
-    if (!ok) {
-        setMode(Mode::New);
-        MsgBox(QStringLiteral("資料錯誤，請刪除此筆資料，重新輸入"), QStringLiteral("錯誤"), QStringLiteral("Waning"));
+    if (ok) {
+        setMode(Mode::Edit);
+        return;
     }
+    // Never left on another customer in new mode, where the next F2 would save into that customer.
+    StartNew();
+    MsgBox(QStringLiteral("資料錯誤，請刪除此筆資料，重新輸入"), QStringLiteral("錯誤"), QStringLiteral("Waning"));
 }
 
 void TF01_NewGuest::Action2Execute()
@@ -191,12 +216,16 @@ void TF01_NewGuest::Action2Execute()
         if (m_mode == Mode::New) {
             Table1->append(); // saves the row being entered or edited first
         } else {
-            if (Table1->state() == Dataset::State::Edit)
+            if (Table1->isEditing())
                 Table1->post();
             MsgBox(QStringLiteral("資料修改完成！！"), QStringLiteral("完成"), QStringLiteral("Inf"));
         }
         ok = true;
     } catch (const Abort&) {
+        // A code that is there but refused (too long, taken, its move not confirmed) was
+        // already explained; only a missing one gets the reminder as well.
+        if (!Table1->text(QStringLiteral("GuestCode")).trimmed().isEmpty())
+            return;
     } catch (const DbError&) {
     }
     if (!ok) {

@@ -72,20 +72,48 @@ TF03_PayKeyIn::TF03_PayKeyIn(QWidget* owner) : Tfm_Base(owner)
     setKeyNavigation(KeyNav::Enter);
     edtMoney->installEventFilter(this);
 
-    connect(btnOK, &QPushButton::clicked, this,
-            [this] { emit confirmed(wholeNumberOf(edtMoney), wholeNumberOf(edtPiece)); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { guarded([this] { confirm(); }); });
+    // Points the clerk types stand for the amount shown at that moment.
+    connect(edtPiece, &QLineEdit::textEdited, this, [this] {
+        m_pointsFor = edtMoney->text().isEmpty() ? std::nullopt : std::optional<qint64>(wholeNumberOf(edtMoney));
+    });
     connect(btnCancel, &QPushButton::clicked, this, &TF03_PayKeyIn::exitWindow);
     resize(300, 160);
     keepRoundedCorners(this);
 }
 
-void TF03_PayKeyIn::proposePoints()
+bool TF03_PayKeyIn::proposePoints()
 {
     if (edtMoney->text().isEmpty())
-        return;
+        return false;
     const qint64 amount = wholeNumberOf(edtMoney);
-    if (const auto rate = Payments::coveringRate(amount))
-        edtPiece->setText(QString::number(Payments::proposedPoints(amount, *rate)));
+    const auto rate = Payments::coveringRate(amount);
+    if (!rate)
+        return false;
+    edtPiece->setText(QString::number(Payments::proposedPoints(amount, *rate)));
+    m_pointsFor = amount;
+    return true;
+}
+
+void TF03_PayKeyIn::confirm()
+{
+    // "確定" also comes by its Alt key and by Enter without the amount box being left: the
+    // points must stand for the amount shown now, never for one typed before it.
+    const qint64 amount = wholeNumberOf(edtMoney);
+    if (amount == 0) {
+        MsgBox(QStringLiteral("請輸入金額！"), QStringLiteral("金額的錯誤！"), QStringLiteral("Waning"));
+        edtMoney->setFocus(Qt::OtherFocusReason);
+        edtMoney->selectAll();
+        return;
+    }
+    if (m_pointsFor != amount && !proposePoints() && m_pointsFor) {
+        MsgBox(QStringLiteral("產生點數是依照之前的金額算的，沒有方案涵蓋金額 %1，請輸入這筆的產生點數！").arg(amount),
+               QStringLiteral("產生點數"), QStringLiteral("Waning"));
+        edtPiece->setFocus(Qt::OtherFocusReason);
+        edtPiece->selectAll();
+        return;
+    }
+    emit confirmed(amount, wholeNumberOf(edtPiece));
 }
 
 bool TF03_PayKeyIn::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,8 @@
 
 #include "framework/Ufm_Base.h"
 
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
 
@@ -22,8 +24,8 @@ public:
     QPushButton* btnCancel = nullptr;
 
     // When the focus leaves a filled edtMoney: the covering scheme's points go into edtPiece;
-    // without a covering scheme edtPiece keeps what it holds.
-    void proposePoints();
+    // without a covering scheme edtPiece keeps what it holds (false).
+    bool proposePoints();
 
 signals:
     // "確定(&O)": the owner books it and, once booked, closes (and so destroys) this dialog.
@@ -32,6 +34,14 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    // "確定(&O)": an amount of 0 is refused; points that stand for another amount than the one
+    // shown are proposed again, or, with no scheme covering it, the clerk is asked to type them.
+    void confirm();
+
+    // The amount that the points box was last filled for, by a proposal or by the clerk.
+    std::optional<qint64> m_pointsFor;
 };
 
 extern TF03_PayKeyIn* F03_PayKeyIn;

@@ -12,6 +12,8 @@
 #include "framework/DBNavigator.h"
 #include "framework/ShopApplication.h"
 
+#include <QEvent>
+
 TF03_PayRtMoney* F03_PayRtMoney = nullptr;
 
 TF03_PayRtMoney::TF03_PayRtMoney(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
@@ -39,12 +41,32 @@ TF03_PayRtMoney::TF03_PayRtMoney(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     setDataSource(qryPayMoney);
     ShowRecordStatus(*qryPayMoney, 1);
 
+    showPayCustomer();
+
+    connect(dxDBGrid1, &DBGrid::rowActivated, this, [this](int recNo) { guarded([&] { payRow(recNo); }); });
+}
+
+void TF03_PayRtMoney::showPayCustomer()
+{
     const QString code = Payments::GetPayCustomer();
     const QString name =
         db().scalar(QStringLiteral("SELECT Name FROM Guest WHERE GuestCode = :c"), {{"c", code}}).toString();
     setPanelText(0, QStringLiteral("繳款客戶：") + code + QStringLiteral("　") + name);
+}
 
-    connect(dxDBGrid1, &DBGrid::rowActivated, this, [this](int recNo) { guarded([&] { payRow(recNo); }); });
+// The desk stores the paying customer and then brings the window to the front, also when it
+// is already open for another customer: the status line follows each time.
+void TF03_PayRtMoney::showEvent(QShowEvent* event)
+{
+    Tfm_BaseISNAVGrid::showEvent(event);
+    guarded([this] { showPayCustomer(); });
+}
+
+void TF03_PayRtMoney::changeEvent(QEvent* event)
+{
+    Tfm_BaseISNAVGrid::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        guarded([this] { showPayCustomer(); });
 }
 
 void TF03_PayRtMoney::SetPayCustomer(const QString& code)
@@ -68,7 +90,11 @@ bool TF03_PayRtMoney::CommitPayment(qint64 paid, qint64 credited)
 void TF03_PayRtMoney::payRow(int recNo)
 {
     qryPayMoney->moveTo(recNo);
-    // An empty amount pays as 0.
+    if (qryPayMoney->isNull(QStringLiteral("PayMoney")) || qryPayMoney->isNull(QStringLiteral("IntoMoney"))) {
+        MsgBox(QStringLiteral("這個方案的預繳金額或產生點數是空白的，不能繳款！\n請先在「預繳金額設定」補上。"),
+               QStringLiteral("空白的錯誤！"), QStringLiteral("Waning"));
+        return;
+    }
     CommitPayment(qryPayMoney->integer(QStringLiteral("PayMoney")), qryPayMoney->integer(QStringLiteral("IntoMoney")));
 }
 

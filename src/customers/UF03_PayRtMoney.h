@@ -24,8 +24,12 @@ public:
 protected:
     void Action3Execute() override; // the manual-amount dialog, modeless
     void Action4Execute() override; // the refund dialog, modal
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // "繳款客戶：" with the paying customer's code and name on the status line.
+    void showPayCustomer();
     void payRow(int recNo);
     void finishBooking();
 };

@@ -1,6 +1,7 @@
 #include "db/Dataset.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -525,6 +526,37 @@ const Dataset::Row& Dataset::rowAt(int recNo) const
     return *m_cache.constFind(id);
 }
 
+Dataset::Row Dataset::fetchRow(qint64 id) const
+{
+    Statement st(m_db, QStringLiteral("SELECT * FROM ") + quoted(m_table) + QStringLiteral(" WHERE rowid = :rid"));
+    st.bind({{QStringLiteral("rid"), id}});
+    if (!st.step())
+        return {};
+    Row r(m_baseFieldCount);
+    for (int i = 0; i < m_baseFieldCount && i < st.columnCount(); ++i)
+        r[i] = st.value(i);
+    ++m_fetched;
+    return r;
+}
+
+bool Dataset::rereadRow()
+{
+    const qint64 id = rowId();
+    if (!id)
+        return false;
+    Row fresh = fetchRow(id);
+    if (fresh.isEmpty())
+        return false;
+    if (m_state == State::Edit) {
+        for (int i = 0; i < m_baseFieldCount; ++i)
+            if (!m_modified.contains(i))
+                m_buffer[i] = fresh[i];
+    }
+    m_cache.insert(id, std::move(fresh));
+    emit rowChanged(m_current);
+    return true;
+}
+
 QVariant Dataset::valueAt(int recNo, int field) const
 {
     if (field < 0 || field >= fieldCount() || m_state == State::Inactive)
@@ -576,7 +608,12 @@ void Dataset::edit()
     if (m_current < 1)
         throw DbError(QStringLiteral("沒有資料可以修改"));
     fire(beforeEdit);
-    m_buffer = rowAt(m_current);
+    // The edit starts from the row as stored now, not as it was read for the grid earlier.
+    const qint64 id = rowId();
+    Row fresh = fetchRow(id);
+    if (!fresh.isEmpty())
+        m_cache.insert(id, fresh);
+    m_buffer = fresh.isEmpty() ? rowAt(m_current) : fresh;
     m_buffer.resize(m_baseFieldCount);
     m_modified.clear();
     setState(State::Edit);
@@ -621,6 +658,12 @@ void Dataset::post()
     QList<int> cols(m_modified.begin(), m_modified.end());
     std::sort(cols.begin(), cols.end());
     Params p;
+    // The row and what belongs with it are written together or not at all; a save that
+    // changes nothing takes no lock.
+    std::optional<Transaction> tx;
+    if (m_state == State::Insert || !cols.isEmpty() || whilePosting)
+        tx.emplace(m_db);
+    fire(whilePosting);
     if (m_state == State::Insert) {
         QString s;
         if (cols.isEmpty()) {
@@ -637,6 +680,7 @@ void Dataset::post()
         }
         m_db.exec(s, p);
         const qint64 id = m_db.lastInsertId();
+        tx->commit();
         m_rowIds.push_back(id);
         m_current = int(m_rowIds.size());
         m_cache.remove(id);
@@ -660,6 +704,8 @@ void Dataset::post()
                           + QStringLiteral(" WHERE rowid = :rid"),
                       p);
         }
+        if (tx)
+            tx->commit();
         m_cache.remove(id);
         m_buffer.clear();
         m_modified.clear();

@@ -113,11 +113,20 @@ public:
     void cancel();
     void remove();
     bool isModified() const { return !m_modified.isEmpty(); }
+    // True when the pending edit or new row sets this field.
+    bool isFieldModified(const QString& field) const { return m_modified.contains(fieldIndex(field)); }
+    // Reads the current row again from the file, as another window or program may have changed
+    // it. During an edit the fields not yet changed take the stored values and the changed ones
+    // stay as typed. False when the row is no longer there (or the dataset has no table row).
+    bool rereadRow();
     // Posts a pending edit, as a move to another row does.
     void checkBrowseMode();
 
     Hook afterOpen, beforeInsert, afterInsert, beforeEdit, beforePost, afterPost, beforeCancel, beforeScroll,
         afterScroll, beforeDelete, afterDelete;
+    // Runs inside the save's transaction just before the row is written (the stored row still
+    // as it was): writes that must succeed or fail together with the save. No prompts here.
+    Hook whilePosting;
 
 signals:
     void rowsReset();           // opened, closed, refreshed, a row added or removed
@@ -132,6 +141,8 @@ private:
     void sortRows();
     QString orderClause() const;
     const Row& rowAt(int recNo) const;
+    // The stored row with that id, read alone; empty when it is gone.
+    Row fetchRow(qint64 id) const;
     void setCurrent(int recNo, bool notify = true);
     void fire(const Hook& hook) { if (hook) hook(*this); }
     void requireTable(const char* what) const;

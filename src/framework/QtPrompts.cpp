@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -20,6 +21,28 @@ QMessageBox::Icon iconOf(const QString& kind)
     return QMessageBox::NoIcon;
 }
 
+// Gives the window that was in front before a box its place back once the box is gone. Left to
+// the window system, a tool window (the pay window over the desk) lost it to its owner, and the
+// next key (F12) then acted on the desk.
+class FrontKeeper {
+public:
+    FrontKeeper() : m_window(QApplication::activeWindow()), m_focus(QApplication::focusWidget()) {}
+    ~FrontKeeper()
+    {
+        if (!m_window || !m_window->isVisible())
+            return;
+        m_window->raise();
+        m_window->activateWindow();
+        if (m_focus && m_focus->window() == m_window && m_focus->isVisible() && m_focus->isEnabled())
+            m_focus->setFocus(Qt::OtherFocusReason);
+    }
+    QWidget* window() const { return m_window; }
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+};
+
 } // namespace
 
 QtPrompts::QtPrompts() = default;
@@ -32,7 +55,8 @@ QtPrompts::~QtPrompts()
 
 Answer QtPrompts::show(const QString& kind, const QString& text, const QString& caption, Buttons buttons)
 {
-    QMessageBox box(iconOf(kind), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    const FrontKeeper front;
+    QMessageBox box(iconOf(kind), caption, text, QMessageBox::NoButton, front.window());
     box.setWindowModality(Qt::ApplicationModal);
     switch (buttons) {
     case Buttons::Ok:
@@ -61,12 +85,14 @@ Answer QtPrompts::show(const QString& kind, const QString& text, const QString& 
 
 QString QtPrompts::askPassword(const QString& initialText)
 {
+    const FrontKeeper front;
     return passwordDialog()->ask(initialText);
 }
 
 PasswordChange QtPrompts::askPasswordChange(const QString& caption, const QString& prompt, const QString& initialNew,
                                             const QString& oldPassword)
 {
+    const FrontKeeper front;
     return passwordChangeDialog()->ask(caption, prompt, initialNew, oldPassword);
 }
 

@@ -8,13 +8,16 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextEdit>
 
 namespace {
 
@@ -267,13 +270,23 @@ bool Tfm_Base::navigateByKey(QWidget* focus, int key)
         QCoreApplication::sendEvent(view, &tab);
         return true;
     }
-    // A combo box with its list open has the focus in the list, which belongs to another window.
-    if (qobject_cast<QComboBox*>(focus) || qobject_cast<QLineEdit*>(focus)) {
-        focusNextPrevChild(!up);
+    // A memo keeps Enter for its line breaks and the arrows for its lines: only an arrow that
+    // would leave its text moves to the next or previous field.
+    if (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus)) {
+        if (enter)
+            return false;
+        auto* plain = qobject_cast<QPlainTextEdit*>(focus);
+        QTextCursor cursor = plain ? plain->textCursor() : static_cast<QTextEdit*>(focus)->textCursor();
+        if (cursor.movePosition(up ? QTextCursor::Up : QTextCursor::Down))
+            return false;
+        focusNextPrevChild(down);
         return true;
     }
-    if (qobject_cast<QAbstractSpinBox*>(focus) && enter) {
-        focusNextPrevChild(true);
+    // Every other box moves on, date and number boxes too, whose arrows would otherwise change
+    // the value (a combo box with its list open has the focus in the list, another window).
+    if (qobject_cast<QComboBox*>(focus) || qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+        qobject_cast<QCheckBox*>(focus)) {
+        focusNextPrevChild(!up);
         return true;
     }
     return false;

@@ -61,9 +61,11 @@ public:
     void exitWindow();
 
     // --- field navigation ---------------------------------------------------------
-    // Enter (like Tab) and Up/Down move between the edit fields, combo boxes and grid cells of the
-    // window; the window sees these keys before the field does. A field that needs Enter or the
-    // arrows for itself is left out with exemptFromKeyNavigation.
+    // Enter (like Tab) and Up/Down move between the fields of the window, whatever their kind
+    // (text, number, date, check mark, closed list), and Enter between grid cells; in a memo Enter
+    // breaks the line and an arrow moves on only from its first or last line. The window sees
+    // these keys before the field does. A field that needs Enter or the arrows for itself is
+    // left out with exemptFromKeyNavigation.
     void setKeyNavigation(KeyNav mode);
     static void exemptFromKeyNavigation(QWidget* field, bool exempt = true);
     KeyNav keyNavigation() const { return m_keyNav; }

@@ -4,6 +4,7 @@
 #include "db/Dataset.h"
 #include "framework/DBNavigator.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QVBoxLayout>
 
@@ -24,8 +25,36 @@ Tfm_BaseISNAV::Tfm_BaseISNAV(QWidget* owner) : Tfm_BaseIS(owner)
 
 void Tfm_BaseISNAV::setDataSource(Dataset* dataset)
 {
+    disconnect(m_followRow);
     m_dataset = dataset;
     BiDiDBNavigator1->setDataset(dataset);
+    if (dataset)
+        m_followRow = connect(dataset, &Dataset::currentChanged, this, &Tfm_BaseISNAV::rereadCurrentRow);
+}
+
+void Tfm_BaseISNAV::rereadCurrentRow()
+{
+    if (!m_dataset || !m_dataset->isOpen() || !m_dataset->isTableMode())
+        return;
+    // Only a fresher look at the row: when it cannot be read now, the edit or the save that
+    // follows reads it again and says what went wrong.
+    try {
+        m_dataset->rereadRow();
+    } catch (const DbError&) {
+    }
+}
+
+void Tfm_BaseISNAV::showEvent(QShowEvent* event)
+{
+    Tfm_BaseIS::showEvent(event);
+    rereadCurrentRow();
+}
+
+void Tfm_BaseISNAV::changeEvent(QEvent* event)
+{
+    Tfm_BaseIS::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        rereadCurrentRow();
 }
 
 QString Tfm_BaseISNAV::recordStatusText(const Dataset& dataSet, int mode)

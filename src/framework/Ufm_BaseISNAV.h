@@ -1,5 +1,8 @@
 // The base of record windows: a client panel whose top holds the record navigator,
 // bound to the window's main dataset, and the record status of the status line.
+// The current row of the main dataset is read again from the file whenever the window is
+// shown or comes to the front and whenever another row becomes current, so the window never
+// shows (nor starts an edit from) what another window has changed since.
 #pragma once
 
 #include "framework/Ufm_BaseIS.h"
@@ -33,7 +36,14 @@ public:
     // True unless the dataset is open and plainly browsing.
     static bool IsEditing(const Dataset& dataSet);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    void rereadCurrentRow();
+
     QVBoxLayout* m_layout = nullptr;
     QPointer<Dataset> m_dataset;
+    QMetaObject::Connection m_followRow;
 };

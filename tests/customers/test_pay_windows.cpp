@@ -1,6 +1,7 @@
 // The scheme editor, the pay-and-refund window and its two dialogs: paying a row,
 // the typed amount with its proposed points, the refund's field check and
 // confirmation, whole-number boxes, and what reaches the desk afterwards.
+#include "app/RegisterWindows.h"
 #include "customers/Payments.h"
 #include "customers/UF03_PayKeyIn.h"
 #include "customers/UF03_PayRtMoney.h"
@@ -9,7 +10,6 @@
 #include "desk/UF00_Main.h"
 #include "framework/DBGrid.h"
 #include "framework/DBNavigator.h"
-#include "app/RegisterWindows.h"
 #include "framework/WindowRegistry.h"
 #include "support/TestShop.h"
 
@@ -55,6 +55,11 @@ private slots:
     void payWindowPaysTheActivatedRow();
     void keyInProposesPointsAndConfirms_data();
     void keyInProposesPointsAndConfirms();
+    void keyInPointsFollowTheAmountAtConfirm_data();
+    void keyInPointsFollowTheAmountAtConfirm();
+    void payWindowNamesThePayingCustomer();
+    void nothingPaidIsRefused_data();
+    void nothingPaidIsRefused();
     void amountBoxesTakeWholeNumbersOnly();
     void keyInRefusesAnAmountTooLarge();
     void refundChecksTheFieldAndConfirms_data();
@@ -206,6 +211,149 @@ void TestPayWindows::keyInProposesPointsAndConfirms()
     runDeferredDeletes();
     QVERIFY(pay.isNull());
     QVERIFY(keyIn.isNull()); // closed with the pay window that owns it
+}
+
+void TestPayWindows::keyInPointsFollowTheAmountAtConfirm_data()
+{
+    QTest::addColumn<QString>("first");  // typed and left with Enter
+    QTest::addColumn<QString>("points"); // then typed into the points box
+    QTest::addColumn<QString>("amount"); // then typed over the amount, confirmed without leaving it
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("paid"); // 0: nothing booked
+    QTest::addColumn<int>("credited");
+    QTest::newRow("amount changed after its points were proposed") << "1000"
+                                                                   << ""
+                                                                   << "500"
+                                                                   << "" << 500 << 500;
+    QTest::newRow("amount never left") << ""
+                                       << ""
+                                       << "1500"
+                                       << "" << 1500 << 1650;
+    QTest::newRow("points typed by the clerk stay") << "1000"
+                                                    << "1200"
+                                                    << ""
+                                                    << "" << 1000 << 1200;
+    QTest::newRow("changed to an amount no scheme covers")
+        << "1000"
+        << ""
+        << "2500"
+        << "產生點數是依照之前的金額算的，沒有方案涵蓋金額 2500，請輸入這筆的產生點數！" << 0 << 0;
+    QTest::newRow("amount 0") << ""
+                              << ""
+                              << "0"
+                              << "請輸入金額！" << 0 << 0;
+}
+
+// "確定" books the points of the amount shown, whatever was proposed before.
+void TestPayWindows::keyInPointsFollowTheAmountAtConfirm()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, points);
+    QFETCH(QString, amount);
+    QFETCH(QString, message);
+    QFETCH(int, paid);
+    QFETCH(int, credited);
+    shop->db().exec("DELETE FROM PayMoney WHERE PayMoney = 2000"); // leaves 1-999 at 100 %, 1000-1999 at 110 %
+    QPointer<TF03_PayRtMoney> pay = openPayWindow("G1");
+    QVERIFY(pay);
+    QTest::keyClick(pay, Qt::Key_F3);
+    QPointer<TF03_PayKeyIn> keyIn = F03_PayKeyIn;
+    QVERIFY(keyIn);
+    showActive(keyIn);
+
+    if (!first.isEmpty()) {
+        QTest::keyClicks(keyIn->edtMoney, first);
+        QTest::keyClick(keyIn->edtMoney, Qt::Key_Return);
+    }
+    if (!points.isEmpty()) {
+        keyIn->edtPiece->setFocus();
+        keyIn->edtPiece->selectAll();
+        QTest::keyClicks(keyIn->edtPiece, points);
+    }
+    if (!amount.isEmpty()) {
+        keyIn->edtMoney->setFocus();
+        keyIn->edtMoney->selectAll();
+        QTest::keyClicks(keyIn->edtMoney, amount);
+    }
+    keyIn->btnOK->click(); // as its Alt key does: the amount box is never left
+
+    QCOMPARE(shop->prompts.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (paid == 0) {
+        QCOMPARE(shop->count("GuestCost"), 0);
+        QCOMPARE(balanceOf(*shop, "G1"), 2000.0);
+        runDeferredDeletes();
+        QVERIFY(keyIn && pay);
+        QCOMPARE(QApplication::focusWidget(), amount == "0" ? keyIn->edtMoney : keyIn->edtPiece);
+        return;
+    }
+    QCOMPARE(shop->count("GuestCost", "Mode = 'I' AND Cost = :c AND piece = :p", {{"c", paid}, {"p", credited}}), 1);
+    QCOMPARE(shop->count("GuestCost"), 1);
+    QCOMPARE(balanceOf(*shop, "G1"), 2000.0 + credited);
+}
+
+// The desk opens the window again for another customer while it is still open.
+void TestPayWindows::payWindowNamesThePayingCustomer()
+{
+    QPointer<TF03_PayRtMoney> pay = openPayWindow("G1");
+    QVERIFY(pay);
+    QCOMPARE(pay->panelText(0), QString("繳款客戶：G1　王小明"));
+    QWidget desk;
+    showActive(&desk);
+
+    QCOMPARE(openPayWindow("G2"), pay.data());
+    QTRY_COMPARE(pay->panelText(0), QString("繳款客戶：G2　李大華"));
+    pay->qryPayMoney->moveTo(1);
+    QTest::keyClick(pay->dxDBGrid1, Qt::Key_Return);
+    QCOMPARE(balanceOf(*shop, "G2"), 2500.0);
+    QCOMPARE(balanceOf(*shop, "G1"), 2000.0);
+}
+
+void TestPayWindows::nothingPaidIsRefused_data()
+{
+    QTest::addColumn<QVariant>("payMoney"); // the scheme paid; invalid: a refund of 0 instead
+    QTest::addColumn<QVariant>("intoMoney");
+    QTest::addColumn<QString>("message");
+    const QString empty = "這個方案的預繳金額或產生點數是空白的，不能繳款！\n請先在「預繳金額設定」補上。";
+    QTest::newRow("scheme without an amount") << QVariant(QMetaType(QMetaType::Int)) << QVariant(100) << empty;
+    QTest::newRow("scheme without points") << QVariant(100) << QVariant(QMetaType(QMetaType::Int)) << empty;
+    QTest::newRow("scheme of nothing") << QVariant(0) << QVariant(0) << "繳款金額不可為 0！\n這筆沒有記錄。";
+    QTest::newRow("refund of 0 points") << QVariant() << QVariant() << "退款點數不可為 0！\n這筆沒有記錄。";
+}
+
+void TestPayWindows::nothingPaidIsRefused()
+{
+    QFETCH(QVariant, payMoney);
+    QFETCH(QVariant, intoMoney);
+    QFETCH(QString, message);
+    const bool refund = !payMoney.isValid();
+    if (!refund)
+        shop->db().exec("INSERT INTO PayMoney (NO, Type, PayMoney, IntoMoney) VALUES (9, '不完整', :p, :i)",
+                        {{"p", payMoney}, {"i", intoMoney}});
+    QPointer<TF03_PayRtMoney> pay = openPayWindow("G1");
+    QVERIFY(pay);
+    if (refund) {
+        bool stayed = false;
+        Tfm_Base::setModalDriver([&](Tfm_Base* w) {
+            auto* dlg = qobject_cast<TF03_ReturnMoney*>(w);
+            QVERIFY(dlg);
+            showActive(dlg);
+            QCOMPARE(dlg->dxEdit1->text(), QString("0"));
+            dlg->btnOK->click();
+            stayed = dlg->isVisible();
+            dlg->btnCancel->click();
+        });
+        QTest::keyClick(pay, Qt::Key_F4);
+        QVERIFY(stayed);
+    } else {
+        pay->qryPayMoney->last();
+        QTest::keyClick(pay->dxDBGrid1, Qt::Key_Return);
+    }
+    QCOMPARE(shop->prompts.texts(), QStringList{message});
+    QCOMPARE(shop->count("GuestCost"), 0);
+    QCOMPARE(balanceOf(*shop, "G1"), 2000.0);
+    QCOMPARE(reopened, 0);
+    runDeferredDeletes();
+    QVERIFY(pay);
 }
 
 void TestPayWindows::amountBoxesTakeWholeNumbersOnly()

@@ -2,6 +2,7 @@
 // customer and journal rows they write together or not at all.
 #include "customers/Payments.h"
 #include "support/TestShop.h"
+#include "support/TransactionWatch.h"
 
 #include <QTest>
 
@@ -64,8 +65,8 @@ private slots:
     void manualLookup();
     void payment_data();
     void payment();
-    void paymentOutOfRangeWritesNothing_data();
-    void paymentOutOfRangeWritesNothing();
+    void refusedPaymentWritesNothing_data();
+    void refusedPaymentWritesNothing();
     void refund_data();
     void refund();
     void failingJournalInsertLeavesCustomerUnchanged();
@@ -75,10 +76,12 @@ void TestPayments::payCustomerStartsUnknownAndUnknownIsRefused()
 {
     QCOMPARE(Payments::GetPayCustomer(), QStringLiteral("unKnow"));
     TestShop shop;
+    TransactionWatch watch(shop.prompts, shop.db());
     QCOMPARE(Payments::CommitPayment(1000, 1100, kWorker), Result::Refused);
     QCOMPARE(Payments::refund(10, kWorker), Result::Refused);
     QCOMPARE(shop.count("GuestCost"), 0);
     QCOMPARE(shop.prompts.shown().size(), 2);
+    QCOMPARE(watch.shownInTransaction(), 0);
     QCOMPARE(shop.prompts.last().caption, QStringLiteral("程序錯誤！"));
     QCOMPARE(shop.prompts.last().text, QStringLiteral("參數傳遞錯誤！\n\r找不到該筆顧客代碼！"));
     QCOMPARE(shop.prompts.last().kind, QStringLiteral("Waning"));
@@ -150,20 +153,17 @@ void TestPayments::payment_data()
 {
     QTest::addColumn<qint64>("paid");
     QTest::addColumn<qint64>("credited");
-    QTest::addColumn<bool>("changesCustomer");
     QTest::addColumn<int>("lastDis");
-    QTest::newRow("scheme 1000 -> 1100") << qint64(1000) << qint64(1100) << true << 90;
-    QTest::newRow("no bonus") << qint64(1000) << qint64(1000) << true << 100;
-    QTest::newRow("500 for 0 points") << qint64(500) << qint64(0) << true << 100;
-    QTest::newRow("exact whole per cent") << qint64(29) << qint64(100) << true << 29;
-    QTest::newRow("both 0") << qint64(0) << qint64(0) << false << 0;
+    QTest::newRow("scheme 1000 -> 1100") << qint64(1000) << qint64(1100) << 90;
+    QTest::newRow("no bonus") << qint64(1000) << qint64(1000) << 100;
+    QTest::newRow("500 for 0 points") << qint64(500) << qint64(0) << 100;
+    QTest::newRow("exact whole per cent") << qint64(29) << qint64(100) << 29;
 }
 
 void TestPayments::payment()
 {
     QFETCH(qint64, paid);
     QFETCH(qint64, credited);
-    QFETCH(bool, changesCustomer);
     QFETCH(int, lastDis);
     TestShop shop;
     shop.addGuest("G1", "王小明", 200);
@@ -176,19 +176,11 @@ void TestPayments::payment()
     QCOMPARE(Payments::CommitPayment(paid, credited, kWorker), Result::Booked);
 
     const GuestFigures g = figures(shop, "G1");
-    if (changesCustomer) {
-        QCOMPARE(g.balance, 200.0 + double(credited));
-        QCOMPARE(g.total, 5000.0 + double(paid));
-        QCOMPARE(g.lastDis.toLongLong(), qint64(lastDis));
-        QCOMPARE(g.lastMon.toString(), QStringLiteral("2026-03-10 00:00:00"));
-        QCOMPARE(g.payNum, qint64(4));
-    } else {
-        QCOMPARE(g.balance, 200.0);
-        QCOMPARE(g.total, 5000.0);
-        QCOMPARE(g.lastDis.toLongLong(), 0);
-        QVERIFY(g.lastMon.isNull());
-        QCOMPARE(g.payNum, qint64(3));
-    }
+    QCOMPARE(g.balance, 200.0 + double(credited));
+    QCOMPARE(g.total, 5000.0 + double(paid));
+    QCOMPARE(g.lastDis.toLongLong(), qint64(lastDis));
+    QCOMPARE(g.lastMon.toString(), QStringLiteral("2026-03-10 00:00:00"));
+    QCOMPARE(g.payNum, qint64(4));
     QCOMPARE(figures(shop, "G2").balance, 300.0);
 
     const auto rows = journal(shop);
@@ -204,28 +196,38 @@ void TestPayments::payment()
     QVERIFY(!shop.db().inTransaction());
 }
 
-void TestPayments::paymentOutOfRangeWritesNothing_data()
+void TestPayments::refusedPaymentWritesNothing_data()
 {
     QTest::addColumn<qint64>("paid");
     QTest::addColumn<qint64>("credited");
-    QTest::addColumn<QString>("what");
-    QTest::newRow("money") << qint64(40000) << qint64(100) << "金額";
-    QTest::newRow("points") << qint64(30000) << qint64(33000) << "產生點數";
+    QTest::addColumn<QString>("message"); // how the message begins
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("money out of range") << qint64(40000) << qint64(100) << "金額超出範圍！"
+                                        << "Err";
+    QTest::newRow("points out of range") << qint64(30000) << qint64(33000) << "產生點數超出範圍！"
+                                         << "Err";
+    QTest::newRow("nothing paid, nothing credited") << qint64(0) << qint64(0) << "繳款金額不可為 0！"
+                                                    << "Waning";
+    QTest::newRow("nothing paid") << qint64(0) << qint64(100) << "繳款金額不可為 0！"
+                                  << "Waning";
 }
 
-void TestPayments::paymentOutOfRangeWritesNothing()
+void TestPayments::refusedPaymentWritesNothing()
 {
     QFETCH(qint64, paid);
     QFETCH(qint64, credited);
-    QFETCH(QString, what);
+    QFETCH(QString, message);
+    QFETCH(QString, kind);
     TestShop shop;
+    TransactionWatch watch(shop.prompts, shop.db());
     shop.addGuest("G1", "王小明", 200);
     Payments::SetPayCustomer("G1");
 
     QCOMPARE(Payments::CommitPayment(paid, credited, kWorker), Result::Refused);
     QCOMPARE(shop.prompts.shown().size(), 1);
-    QVERIFY(shop.prompts.last().text.startsWith(what + QStringLiteral("超出範圍！")));
-    QCOMPARE(shop.prompts.last().kind, QStringLiteral("Err"));
+    QVERIFY2(shop.prompts.last().text.startsWith(message), qPrintable(shop.prompts.last().text));
+    QCOMPARE(shop.prompts.last().kind, kind);
+    QCOMPARE(watch.shownInTransaction(), 0);
     QCOMPARE(figures(shop, "G1").balance, 200.0);
     QCOMPARE(figures(shop, "G1").payNum, 0);
     QCOMPARE(shop.count("GuestCost"), 0);
@@ -243,6 +245,7 @@ void TestPayments::refund_data()
     QTest::newRow("nothing paid yet") << 2000.0 << 0 << qint64(500) << Result::Booked << qint64(0);
     QTest::newRow("whole balance") << 2000.0 << 90 << qint64(2000) << Result::TooMuch << qint64(0);
     QTest::newRow("above balance") << 2000.0 << 90 << qint64(2001) << Result::TooMuch << qint64(0);
+    QTest::newRow("nothing") << 2000.0 << 90 << qint64(0) << Result::Refused << qint64(0);
     QTest::newRow("cash too large for the journal") << 50000.0 << 200 << qint64(20000) << Result::Refused << qint64(0);
     QTest::newRow("points too large for the journal")
         << 50000.0 << 100 << qint64(40000) << Result::Refused << qint64(0);
@@ -256,6 +259,7 @@ void TestPayments::refund()
     QFETCH(Result, result);
     QFETCH(qint64, cash);
     TestShop shop;
+    TransactionWatch watch(shop.prompts, shop.db());
     shop.addGuest("G1", "王小明", balance);
     shop.addGuest("G2", "李大華", balance);
     setLastDis(shop, "G1", lastDis);
@@ -273,10 +277,15 @@ void TestPayments::refund()
         QCOMPARE(figures(shop, "G1").balance, balance);
         QCOMPARE(rows.size(), 0);
         QCOMPARE(shop.prompts.shown().size(), 1);
-        QCOMPARE(shop.prompts.last().kind, QStringLiteral("Err"));
+        QCOMPARE(watch.shownInTransaction(), 0);
         if (result == Result::TooMuch) {
             QCOMPARE(shop.prompts.last().text, QStringLiteral("退款金額過多！"));
             QCOMPARE(shop.prompts.last().caption, QStringLiteral("超出！"));
+            QCOMPARE(shop.prompts.last().kind, QStringLiteral("Err"));
+        } else if (points == 0) {
+            QVERIFY(shop.prompts.last().text.startsWith(QStringLiteral("退款點數不可為 0！")));
+        } else {
+            QCOMPARE(shop.prompts.last().kind, QStringLiteral("Err"));
         }
         return;
     }

@@ -1,13 +1,15 @@
 // The customer registration window: the defaults of a new row, the save-and-next key
 // with its messages, the codes it refuses, edit mode, the address copy, the shop's own
 // account, closing, the advanced settings key and the desk's refresh after a save.
+#include "customers/GuestRules.h"
+#include "customers/Payments.h"
 #include "customers/UF01_1GuestSet2.h"
 #include "customers/UF01_NewGuest.h"
-#include "customers/GuestRules.h"
 #include "desk/UF00_Main.h"
 #include "framework/DBControls.h"
 #include "framework/DBNavigator.h"
 #include "support/TestShop.h"
+#include "support/TransactionWatch.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -58,6 +60,15 @@ private slots:
     void shopAccountCannotBeReached();
     void addressCopy();
     void enterAndArrowsMoveBetweenFields();
+    void arrowsMoveFromEveryBoxKind_data();
+    void arrowsMoveFromEveryBoxKind();
+    void showsTheRowAsStoredNow_data();
+    void showsTheRowAsStoredNow();
+    void codeChangeCarriesTheCustomersRows_data();
+    void codeChangeCarriesTheCustomersRows();
+    void codeOfTheDesksCustomerStays();
+    void refusalLeavesTheWindowWhereItSays_data();
+    void refusalLeavesTheWindowWhereItSays();
     void closingOnlyHidesAndKeepsThePendingRow();
     void f3SavesThenOpensTheSettings();
     void deskShowsTheSavedChange();
@@ -170,21 +181,30 @@ void TestRegistration::refusedCodes_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("longer than a loan can hold") << "G0123456789" << "客戶編號不可超過 10 個字！";
-    QTest::newRow("taken") << "G001" << "客戶編號「G001」已經有人使用，請換一個編號！";
-    QTest::newRow("taken in other case") << "g001" << "客戶編號「g001」已經有人使用，請換一個編號！";
-    QTest::newRow("spaces only") << "   " << "請輸入客戶編號！";
+    QTest::addColumn<bool>("reminder"); // "有欄位空白，請填資料！" follows: only when the code is missing
+    QTest::newRow("longer than a loan can hold") << "G0123456789"
+                                                 << "客戶編號不可超過 10 個字！" << false;
+    QTest::newRow("taken") << "G001"
+                           << "客戶編號「G001」已經有人使用，請換一個編號！" << false;
+    QTest::newRow("taken in other case") << "g001"
+                                         << "客戶編號「g001」已經有人使用，請換一個編號！" << false;
+    QTest::newRow("spaces only") << "   "
+                                 << "請輸入客戶編號！" << true;
 }
 
 void TestRegistration::refusedCodes()
 {
     QFETCH(QString, code);
     QFETCH(QString, message);
+    QFETCH(bool, reminder);
     TF01_NewGuest* w = open();
     typeInto(w->edtGuestCode, code);
     typeInto(w->edtName, "陳小華");
     QTest::keyClick(w->edtName, Qt::Key_F2);
-    QCOMPARE(shop->prompts.texts(), QStringList({message, "有欄位空白，請填資料！"}));
+    QStringList shown{message};
+    if (reminder)
+        shown << "有欄位空白，請填資料！";
+    QCOMPARE(shop->prompts.texts(), shown);
     QCOMPARE(w->Table1->state(), Dataset::State::Insert);
     QCOMPARE(w->edtGuestCode->text(), code);
     QCOMPARE(w->Table1->text("Name"), QString("陳小華"));
@@ -352,6 +372,249 @@ void TestRegistration::deskShowsTheSavedChange()
     runDeferredDeletes();
     QVERIFY(!F01_1GuestSet2);
     QCOMPARE(desk->session().guest().Lim_Comic, qint16(9));
+}
+
+void TestRegistration::arrowsMoveFromEveryBoxKind_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("date box, Down") << "Birthday" << int(Qt::Key_Down) << "Email";
+    QTest::newRow("date box, Up") << "Birthday" << int(Qt::Key_Up) << "ADDR2";
+    QTest::newRow("money box, Down") << "Leave_Mon" << int(Qt::Key_Down) << "Pledge_Mon";
+    QTest::newRow("check box, Up") << "IsClose" << int(Qt::Key_Up) << "ID_Save";
+    QTest::newRow("check box, Enter") << "IsClose" << int(Qt::Key_Return) << "PS";
+    QTest::newRow("memo, Up from its first line") << "PS" << int(Qt::Key_Up) << "IsClose";
+}
+
+void TestRegistration::arrowsMoveFromEveryBoxKind()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    TF01_NewGuest* w = TF01_NewGuest::OpenForEdit(nullptr, "G001");
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVariantList before;
+    for (int i = 0; i < w->Table1->fieldCount(); ++i)
+        before << w->Table1->value(w->Table1->fieldName(i));
+
+    QWidget* start = field(from.toLatin1());
+    start->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    QTest::keyClick(start, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget()->objectName(), to);
+    for (int i = 0; i < w->Table1->fieldCount(); ++i) // the key changed no value on its way
+        QCOMPARE(w->Table1->value(w->Table1->fieldName(i)), before.at(i));
+}
+
+void TestRegistration::showsTheRowAsStoredNow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("opened for edit again") << "reopened";
+    QTest::newRow("in front again during an edit") << "activated";
+    QTest::newRow("moved back to with the navigator") << "navigated";
+}
+
+// A payment from another window while the registration holds the customer: the window shows
+// the new balance, and a save of the clerk's own change leaves it as it is.
+void TestRegistration::showsTheRowAsStoredNow()
+{
+    QFETCH(QString, how);
+    shop->addGuest("G002", "林美玉");
+    TF01_NewGuest* w = TF01_NewGuest::OpenForEdit(nullptr, "G001");
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto* balance = qobject_cast<QLineEdit*>(field("Leave_Mon"));
+    QCOMPARE(balance->text(), QString("NT$150"));
+    QWidget other;
+    if (how == "activated")
+        typeInto(w->edtName, "王大明");
+    if (how == "navigated") {
+        QTest::keyClick(w->edtName, Qt::Key_F2);
+        w->BiDiDBNavigator1->click(DBNavigator::Button::Next);
+        QCOMPARE(w->edtName->text(), QString("林美玉"));
+    }
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
+
+    Payments::SetPayCustomer("G001");
+    QCOMPARE(Payments::CommitPayment(1000, 1100, "W01"), Payments::Result::Booked);
+
+    if (how == "reopened")
+        TF01_NewGuest::OpenForEdit(nullptr, "G001");
+    if (how == "activated")
+        w->activateWindow();
+    if (how == "navigated")
+        w->BiDiDBNavigator1->click(DBNavigator::Button::Prior);
+    QTRY_COMPARE(balance->text(), QString("NT$1,250"));
+    if (how == "activated")
+        QCOMPARE(w->edtName->text(), QString("王大明"));
+    w->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
+
+    typeInto(w->edtName, "王大明");
+    QTest::keyClick(w->edtName, Qt::Key_F2);
+    QCOMPARE(guestText(*shop, "G001", "Name"), QString("王大明"));
+    QCOMPARE(guestText(*shop, "G001", "Leave_Mon").toDouble(), 1250.0);
+    QCOMPARE(guestText(*shop, "G001", "Pay_Num"), QString("1"));
+}
+
+void TestRegistration::codeChangeCarriesTheCustomersRows_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("answer"); // -1: nothing asked
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("saved");
+    const QString question = "客戶編號由「G001」改為「G009」，這位客戶的 2 筆租借記錄、3 筆交易明細與 1 筆預約"
+                             "也會一起改成新的編號。\n確定要修改嗎？";
+    const QString done = "資料修改完成！！";
+    const int ok = int(Answer::Ok), cancel = int(Answer::Cancel);
+    QTest::newRow("confirmed") << "G001"
+                               << "G009" << ok << "" << QStringList{question, done} << true;
+    QTest::newRow("not confirmed: the edit stays") << "G001"
+                                                   << "G009" << cancel << "" << QStringList{question} << false;
+    QTest::newRow("a code in use") << "G001"
+                                   << "G002" << -1 << "" << QStringList{"客戶編號「G002」已經有人使用，請換一個編號！"}
+                                   << false;
+    QTest::newRow("a change of case moves without asking") << "G001"
+                                                           << "g001" << -1 << "" << QStringList{done} << true;
+    QTest::newRow("nothing to move") << "G003"
+                                     << "G009" << -1 << "" << QStringList{done} << true;
+    QTest::newRow("the engine fails on the last move")
+        << "G001"
+        << "G009" << ok << "UPDATE SubBook" << QStringList{question, "有欄位空白，請填資料！"} << false;
+}
+
+void TestRegistration::codeChangeCarriesTheCustomersRows()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, answer);
+    QFETCH(QString, failing);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, saved);
+    shop->addGuest("G002", "林美玉");
+    shop->addGuest("G003", "周杰");
+    shop->addBook("B1", "灌籃高手", 103);
+    for (const char* guest : {"G001", "G001", "G002"})
+        shop->addLoan(guest, "B1", 3, 4);
+    for (const char* guest : {"G001", "G001", "G001", "G002"})
+        shop->db().exec("INSERT INTO GuestCost (Guest_CODE, Mode, Cost, piece) VALUES (:g, 'I', 100, 100)",
+                        {{"g", guest}});
+    shop->db().exec("INSERT INTO SubBook (BookCode, GuestCode, SubEnd) VALUES ('B1', 'G001', 0)");
+    auto rowsOf = [&](const QString& code) {
+        const Params p{{"c", code}};
+        return QList<qint64>{shop->count("Rent_Back", "Guest_CODE = :c COLLATE BINARY", p),
+                             shop->count("GuestCost", "Guest_CODE = :c COLLATE BINARY", p),
+                             shop->count("SubBook", "GuestCode = :c COLLATE BINARY", p)};
+    };
+    const QList<qint64> moving = rowsOf(from);
+    const QList<qint64> none{0, 0, 0};
+
+    TF01_NewGuest* w = TF01_NewGuest::OpenForEdit(nullptr, from);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    TransactionWatch watch(shop->prompts, shop->db());
+    typeInto(w->edtGuestCode, to);
+    if (answer >= 0)
+        shop->prompts.setNextAnswer(Answer(answer));
+    if (!failing.isEmpty())
+        shop->db().failNextStatementContaining(failing);
+    QTest::keyClick(w->edtGuestCode, Qt::Key_F2);
+
+    QCOMPARE(shop->prompts.texts(), shown);
+    QVERIFY(shop->prompts.drained());
+    QCOMPARE(watch.shownInTransaction(), 0);
+    QVERIFY(!shop->db().inTransaction());
+    if (saved) {
+        QCOMPARE(shop->count("Guest", "GuestCode = :c COLLATE BINARY", {{"c", to}}), 1);
+        QCOMPARE(rowsOf(to), moving);
+        QCOMPARE(rowsOf(from), none);
+    } else {
+        QCOMPARE(shop->count("Guest", "GuestCode = :c COLLATE BINARY", {{"c", from}}), 1);
+        QCOMPARE(rowsOf(from), moving);
+        QCOMPARE(w->Table1->state(), Dataset::State::Edit);
+        QCOMPARE(w->edtGuestCode->text(), to);
+    }
+    QCOMPARE(rowsOf("G002"), (QList<qint64>{1, 1, 0}));
+}
+
+void TestRegistration::codeOfTheDesksCustomerStays()
+{
+    auto* desk = new TF00_Main;
+    desk->show();
+    desk->edtName->setText("G001");
+    desk->btnOK->click();
+    QVERIFY(desk->session().customerOpen());
+
+    TF01_NewGuest* w = TF01_NewGuest::OpenForEdit(desk, "G001");
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    typeInto(w->edtGuestCode, "G009");
+    QTest::keyClick(w->edtGuestCode, Qt::Key_F2);
+    QCOMPARE(shop->prompts.texts(), QStringList{"客戶「G001」正在櫃台使用中，請先在櫃台結帳或重設，再修改客戶編號！"});
+    QCOMPARE(shop->count("Guest", "GuestCode = 'G001'"), 1);
+    QCOMPARE(w->Table1->state(), Dataset::State::Edit);
+
+    // Once the desk is done with the customer, the change goes through.
+    desk->btnReset->click();
+    shop->prompts.clear();
+    QTest::keyClick(w->edtGuestCode, Qt::Key_F2);
+    QCOMPARE(shop->prompts.texts(), QStringList{"資料修改完成！！"});
+    QCOMPARE(shop->count("Guest", "GuestCode = 'G009'"), 1);
+}
+
+void TestRegistration::refusalLeavesTheWindowWhereItSays_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("newMode");
+    QTest::newRow("edit-open of a code that is not there") << "missing"
+                                                           << "資料錯誤，請刪除此筆資料，重新輸入" << true;
+    QTest::newRow("new-open while the edit in hand is refused")
+        << "refusedEdit"
+        << "客戶編號「G001」已經有人使用，請換一個編號！" << false;
+    QTest::newRow("the navigator's new row in edit mode") << "navigatorInsert"
+                                                          << "" << true;
+}
+
+// The window is on a fresh new row in new mode, or on the customer it edits in edit mode; in new
+// mode F2 registers a new customer and never saves into another one.
+void TestRegistration::refusalLeavesTheWindowWhereItSays()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+    QFETCH(bool, newMode);
+    shop->addGuest("G002", "林美玉");
+    TF01_NewGuest* w = TF01_NewGuest::OpenForEdit(nullptr, "G001");
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    if (how == "missing") {
+        QTest::keyClick(w->edtName, Qt::Key_F2);
+        shop->prompts.clear();
+        TF01_NewGuest::OpenForEdit(nullptr, "NOBODY");
+    } else if (how == "refusedEdit") {
+        TF01_NewGuest::OpenForEdit(nullptr, "G002");
+        typeInto(w->edtGuestCode, "G001");
+        TF01_NewGuest::OpenForNew(nullptr);
+    } else {
+        w->BiDiDBNavigator1->click(DBNavigator::Button::Insert);
+    }
+    QCOMPARE(shop->prompts.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(w->mode() == TF01_NewGuest::Mode::New, newMode);
+    QCOMPARE(w->Table1->state(), newMode ? Dataset::State::Insert : Dataset::State::Edit);
+    QCOMPARE(w->Action2->iconText(), newMode ? QString("新增(&I)　　") : QString("修改(&F)"));
+    if (!newMode)
+        return;
+    QCOMPARE(w->edtName->text(), QString());
+
+    shop->prompts.clear();
+    typeInto(w->edtGuestCode, "G300");
+    typeInto(w->edtName, "新客人");
+    QTest::keyClick(w->edtName, Qt::Key_F2);
+    QVERIFY(shop->prompts.shown().isEmpty());
+    QCOMPARE(guestText(*shop, "G300", "Name"), QString("新客人"));
+    QCOMPARE(guestText(*shop, "G001", "Name"), QString("王小明"));
+    QCOMPARE(guestText(*shop, "G002", "Name"), QString("林美玉"));
 }
 
 QTEST_MAIN(TestRegistration)

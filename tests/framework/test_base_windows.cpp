@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -321,6 +322,8 @@ void TestBaseWindows::keyNavigation_data()
     QTest::newRow("both: Down in a list") << both << "c3" << int(Qt::Key_Down) << "e4";
     QTest::newRow("both: Up in a list") << both << "c3" << int(Qt::Key_Up) << "e2";
     QTest::newRow("both: a field left out keeps Enter") << both << "e4" << int(Qt::Key_Return) << "e4";
+    QTest::newRow("arrows: Up in a date box") << arrows << "d5" << int(Qt::Key_Up) << "e4";
+    QTest::newRow("enter: Enter in a date box") << enter << "d5" << int(Qt::Key_Return) << "e1";
 }
 
 void TestBaseWindows::keyNavigation()
@@ -345,6 +348,9 @@ void TestBaseWindows::keyNavigation()
     e4->setObjectName("e4");
     layout->addWidget(e4);
     Tfm_Base::exemptFromKeyNavigation(e4);
+    auto* d5 = new QDateEdit(QDate(2026, 3, 10), w.surface());
+    d5->setObjectName("d5");
+    layout->addWidget(d5);
     w.setKeyNavigation(Tfm_Base::KeyNav(mode));
     showActive(&w);
 
@@ -354,6 +360,7 @@ void TestBaseWindows::keyNavigation()
     QTest::keyClick(start, Qt::Key(key));
     QCOMPARE(QApplication::focusWidget()->objectName(), to);
     QCOMPARE(c3->currentIndex(), 0); // the list kept its choice
+    QCOMPARE(d5->date(), QDate(2026, 3, 10)); // and the date box its date
 }
 
 void TestBaseWindows::enterInGridMovesToNextCell()

@@ -32,6 +32,7 @@ private slots:
     void recordStatus();
     void isEditingInEveryState();
     void navigatorAndGridFollowTheMainDataset();
+    void rowIsReadAgainWhenShownOrMovedTo();
 };
 
 void TestNavWindows::recordStatus_data()
@@ -105,6 +106,43 @@ void TestNavWindows::navigatorAndGridFollowTheMainDataset()
     w.BiDiDBNavigator1->click(B::Last);
     QCOMPARE(w.panelText(1), QString("5/總筆數：5　　"));
     QCOMPARE(w.dxDBGrid1->currentRecNo(), 5);
+}
+
+// Another window writes the row meanwhile: the record window reads it again when it is shown and
+// when the row becomes current, and a pending edit keeps only the clerk's own changes.
+void TestNavWindows::rowIsReadAgainWhenShownOrMovedTo()
+{
+    TestShop shop;
+    shop.db().execScript("CREATE TABLE t (n INTEGER, a INTEGER, b INTEGER);"
+                         "INSERT INTO t VALUES (1, 0, 0); INSERT INTO t VALUES (2, 0, 0);");
+    Dataset ds(shop.db());
+    ds.setTable("t", {}, "n");
+    ds.open();
+    Tfm_BaseISNAV w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.setDataSource(&ds);
+    w.show();
+    auto elsewhere = [&](const char* set) { shop.db().exec(QString("UPDATE t SET %1 WHERE n = 1").arg(set)); };
+
+    elsewhere("a = 10");
+    QCOMPARE(ds.integer("a"), 0); // as read before
+    w.hide();
+    w.show();
+    QCOMPARE(ds.integer("a"), 10);
+
+    ds.next();
+    elsewhere("a = 20");
+    ds.prior();
+    QCOMPARE(ds.integer("a"), 20);
+
+    ds.setValue("b", 5);
+    elsewhere("a = 30, b = 99");
+    w.hide();
+    w.show();
+    QCOMPARE(ds.integer("a"), 30);
+    QCOMPARE(ds.integer("b"), 5);
+    ds.post();
+    QCOMPARE(shop.scalar("SELECT a || '/' || b FROM t WHERE n = 1").toString(), QString("30/5"));
 }
 
 QTEST_MAIN(TestNavWindows)
