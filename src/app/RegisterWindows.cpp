@@ -6,8 +6,10 @@
 #include "customers/UF01_NewGuest.h"
 #include "customers/UF03_PayRtMoney.h"
 #include "customers/UF11_FindGuest.h"
+#include "customers/UF61_GuestCostRec.h"
 #include "customers/UF83_advancePay.h"
 #include "framework/UF00_FindChose.h"
+#include "staff/UF31_DayCost.h"
 
 void registerWindows()
 {
@@ -16,4 +18,10 @@ void registerWindows()
     registerWindow(QStringLiteral("TF03_PayRtMoney"), [](QWidget* owner) { return openSingle(F03_PayRtMoney, owner); });
     registerWindow(QStringLiteral("TF01_NewGuest"), [](QWidget* owner) { return TF01_NewGuest::OpenForNew(owner); });
     registerWindow(QStringLiteral("TF11_FindGuest"), [](QWidget* owner) { return openSingle(F11_FindGuest, owner); });
+    registerWindow(QStringLiteral("TF61_GuestCostRec"), [](QWidget* owner) {
+        TF61_GuestCostRec* w = TF61_GuestCostRec::ensure(owner); // shows whatever listing it holds
+        bringToFront(w);
+        return w;
+    });
+    registerWindow(QStringLiteral("TF31_DayCost"), [](QWidget* owner) { return openSingle(F31_DayCost, owner); });
 }
