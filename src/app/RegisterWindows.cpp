@@ -6,6 +6,7 @@
 #include "customers/UF01_NewGuest.h"
 #include "customers/UF03_PayRtMoney.h"
 #include "customers/UF11_FindGuest.h"
+#include "customers/UF22_FindRBook.h"
 #include "customers/UF61_GuestCostRec.h"
 #include "customers/UF83_advancePay.h"
 #include "framework/UF00_FindChose.h"
@@ -24,4 +25,5 @@ void registerWindows()
         return w;
     });
     registerWindow(QStringLiteral("TF31_DayCost"), [](QWidget* owner) { return openSingle(F31_DayCost, owner); });
+    registerWindow(QStringLiteral("TF22_FindRBook"), [](QWidget* owner) { return openSingle(F22_FindRBook, owner); });
 }

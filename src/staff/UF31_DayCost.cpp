@@ -63,7 +63,7 @@ TF31_DayCost::TF31_DayCost(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     });
     setDataSource(qryMain);
     qryMain->open();
-    resize(900, 560);
+    resize(1060, 600);
 }
 
 QDate TF31_DayCost::currentDay() const
