@@ -7,6 +7,7 @@
 #include "customers/UF03_PayRtMoney.h"
 #include "customers/UF11_FindGuest.h"
 #include "customers/UF22_FindRBook.h"
+#include "customers/UF36_GuestTop.h"
 #include "customers/UF61_GuestCostRec.h"
 #include "customers/UF83_advancePay.h"
 #include "framework/UF00_FindChose.h"
@@ -26,4 +27,5 @@ void registerWindows()
     });
     registerWindow(QStringLiteral("TF31_DayCost"), [](QWidget* owner) { return openSingle(F31_DayCost, owner); });
     registerWindow(QStringLiteral("TF22_FindRBook"), [](QWidget* owner) { return openSingle(F22_FindRBook, owner); });
+    registerWindow(QStringLiteral("TF36_GuestTop"), [](QWidget* owner) { return openSingle(F36_GuestTop, owner); });
 }
