@@ -40,7 +40,7 @@ TF61_GuestCostRec::TF61_GuestCostRec(QWidget* owner)
     DBGrid* g = dxDBGrid1;
     g->setEditable(false);
     g->setRowSelect(true);
-    g->addColumn(QStringLiteral("CostDate"), QStringLiteral("日期")).date(QStringLiteral("yyyy/MM/dd HH:mm"));
+    g->addColumn(QStringLiteral("CostDate"), QStringLiteral("日期")).date(QStringLiteral("yyyy/MM/dd HH:mm")).width(130);
     g->addColumn(QStringLiteral("GuestName"), QStringLiteral("姓名"));
     g->addColumn(QStringLiteral("Mode"), QStringLiteral("模式")).lookup(modes);
     g->addColumn(QStringLiteral("Cost"), QStringLiteral("金額")).number();
