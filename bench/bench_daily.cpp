@@ -305,6 +305,14 @@ int main(int argc, char** argv)
         const UnreturnedSearch::Query open = UnreturnedSearch::starting();
         const Bare openBare = fromQuery(open.sql, open.params);
         measure(
+            "  (its rows read into a dataset alone)", runs, 150,
+            [&] {
+                Dataset d(db);
+                d.setSql(open.sql);
+                d.open();
+            },
+            [&] { runBare(raw, openBare); });
+        measure(
             "unreturned list opened, grouped", runs, 150,
             [&] {
                 auto* w = new TF22_FindRBook;

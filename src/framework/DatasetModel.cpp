@@ -787,7 +787,7 @@ int DatasetModel::computedRowCount() const
 
 void DatasetModel::setGroupField(const QString& field)
 {
-    if (field.compare(m_groupField, Qt::CaseInsensitive) == 0 && field == m_groupField)
+    if (field == m_groupField)
         return;
     beginResetModel();
     m_groupField = field;
