@@ -8,8 +8,12 @@ namespace UnreturnedSearch {
 
 namespace {
 
+// The columns the list shows or searches: reading all of three wide tables for thousands of rows
+// costs more than the statement itself.
 const QString kSelect =
-    QStringLiteral("SELECT G.*, B.*, R.*, G.Name AS \"G.Name\", B.Name AS \"B.Name\", B.Vol AS \"B.Vol\"\n"
+    QStringLiteral("SELECT R.idno, R.Guest_CODE, R.Book_Code, R.RDate, R.IDate, R.Bstate, R.WorkManCode, G.GuestCode,\n"
+                   " G.Name AS \"G.Name\", G.SEX, G.TEL, G.TEL2, G.ID_number, G.ADDR, G.ADDR2, G.Leave_Mon,\n"
+                   " G.Last_Rent, G.Birthday, G.Email, G.IsClose, B.Name AS \"B.Name\", B.Vol AS \"B.Vol\", B.nullify\n"
                    "FROM Guest AS G, BookDetail AS B, Rent_Back AS R\n"
                    "WHERE R.Guest_CODE = G.GuestCode AND R.Book_Code = B.Code AND R.flgRet = 0");
 const QString kOrder = QStringLiteral("\nORDER BY G.GuestCode, R.IDate, R.Book_Code, R.idno");

@@ -13,8 +13,8 @@ struct Query {
     Params params;
 };
 
-// Columns: those of Guest, BookDetail and Rent_Back, and "G.Name", "B.Name" and "B.Vol" for the
-// columns the tables share; ordered by customer, due date, book and rental.
+// Columns: the loan's, the customer's contact data and the book's ("G.Name", "B.Name" and "B.Vol"
+// for the names the tables share); ordered by customer, due date, book and rental.
 // The list at opening: every open rental of an open account.
 Query starting();
 // With a value: the customers whose telephone or mobile number equals it ("電話"), or whose
