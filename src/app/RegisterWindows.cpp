@@ -7,6 +7,9 @@
 #include "customers/UF01_NewGuest.h"
 #include "customers/UF03_PayRtMoney.h"
 #include "customers/UF11_FindGuest.h"
+#include "customers/UF22_FindRBook.h"
+#include "customers/UF36_GuestTop.h"
+#include "customers/UF61_GuestCostRec.h"
 #include "customers/UF83_advancePay.h"
 #include "framework/UF00_FindChose.h"
 #include "staff/UF00_Worker.h"
@@ -14,6 +17,7 @@
 #include "staff/UF61_ChgShifts2.h"
 #include "staff/UF73_ChgShiftRec.h"
 #include "reservations/USubbook_ListSB.h"
+#include "staff/UF31_DayCost.h"
 
 void registerWindows()
 {
@@ -30,4 +34,12 @@ void registerWindows()
                    [](QWidget* owner) { return openSingle(F73_ChgShiftRec, owner); });
     registerWindow(QStringLiteral("TF11_FindBook"), [](QWidget* owner) { return openSingle(F11_FindBook, owner); });
     registerWindow(QStringLiteral("TSubbook_ListSB"), [](QWidget* owner) { return openSingle(Subbook_ListSB, owner); });
+    registerWindow(QStringLiteral("TF61_GuestCostRec"), [](QWidget* owner) {
+        TF61_GuestCostRec* w = TF61_GuestCostRec::ensure(owner); // shows whatever listing it holds
+        bringToFront(w);
+        return w;
+    });
+    registerWindow(QStringLiteral("TF31_DayCost"), [](QWidget* owner) { return openSingle(F31_DayCost, owner); });
+    registerWindow(QStringLiteral("TF22_FindRBook"), [](QWidget* owner) { return openSingle(F22_FindRBook, owner); });
+    registerWindow(QStringLiteral("TF36_GuestTop"), [](QWidget* owner) { return openSingle(F36_GuestTop, owner); });
 }

@@ -80,6 +80,8 @@ const char* const kIndexes[] = {
     "CREATE INDEX ix_Rent_Back_RDate ON Rent_Back (RDate)",
     "CREATE INDEX ix_Rent_Back_BDate ON Rent_Back (BDate)",
     "CREATE INDEX ix_Rent_Back_pending ON Rent_Back (Guest_CODE) WHERE Bstate = 'Ret'",
+    // The open loans alone (thousands among millions): the unreturned-book list reads them all.
+    "CREATE INDEX ix_Rent_Back_open ON Rent_Back (Guest_CODE, IDate) WHERE flgRet = 0",
     "CREATE INDEX ix_GuestCost_CostDate ON GuestCost (CostDate)",
     "CREATE INDEX ix_GuestCost_guest ON GuestCost (Guest_CODE, CostDate)",
     "CREATE INDEX ix_SubBook_BookCode ON SubBook (BookCode)",

@@ -5,10 +5,15 @@
 
 #include "core/Prompts.h"
 #include "framework/DataGuard.h"
+#include "framework/GridGroupPanel.h"
 #include "framework/GridParts.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -51,6 +56,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
         updateSortIndicator();
         followDataset();
     });
+    m_header->viewport()->installEventFilter(this);
 }
 
 DBGrid::~DBGrid() = default;
@@ -61,14 +67,23 @@ void DBGrid::setDataset(Dataset* dataset)
         disconnect(m_dataset, nullptr, this, nullptr);
     m_dataset = dataset;
     m_model->setDataset(dataset);
-    if (dataset)
-        connect(dataset, &Dataset::currentChanged, this, &DBGrid::followDataset);
+    if (dataset) {
+        connect(dataset, &Dataset::currentChanged, this, [this] {
+            // A move into a closed group opens it (the reset follows the dataset itself).
+            if (m_dataset && m_model->currentRow() < 0 && m_model->expandGroupOf(m_dataset->recNo()))
+                return;
+            followDataset();
+        });
+    }
     m_sortColumn = -1;
     updateSortIndicator();
     followDataset();
 }
 
-Dataset* DBGrid::dataset() const { return m_dataset; }
+Dataset* DBGrid::dataset() const
+{
+    return m_dataset;
+}
 
 GridColumn& DBGrid::addColumn(const QString& field, const QString& caption)
 {
@@ -114,9 +129,9 @@ DBGrid& DBGrid::setRowSelect(bool wholeRows)
     if (m_fixed)
         m_fixed->setSelectionBehavior(b);
     if (currentIndex().isValid())
-        selectionModel()->setCurrentIndex(currentIndex(), QItemSelectionModel::ClearAndSelect
-                                                              | (wholeRows ? QItemSelectionModel::Rows
-                                                                           : QItemSelectionModel::NoUpdate));
+        selectionModel()->setCurrentIndex(currentIndex(),
+                                          QItemSelectionModel::ClearAndSelect |
+                                              (wholeRows ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
     return *this;
 }
 
@@ -221,6 +236,7 @@ void DBGrid::applyColumns()
             m_fixed->setColumnHidden(i, !(i < fixed && c->isVisible()));
     }
     fitWidths();
+    applyGroupSpans();
     updateGeometries();
     m_header->viewport()->update();
     if (m_fixed)
@@ -282,7 +298,10 @@ int DBGrid::fixedCount() const
     return n;
 }
 
-bool DBGrid::isFixedColumn(int column) const { return column >= 0 && column < fixedCount(); }
+bool DBGrid::isFixedColumn(int column) const
+{
+    return column >= 0 && column < fixedCount();
+}
 
 int DBGrid::fixedWidth() const
 {
@@ -329,6 +348,7 @@ void DBGrid::ensureFixedView()
     });
     connect(m_fixed, &QAbstractItemView::doubleClicked, this, &DBGrid::activate);
     m_fixed->viewport()->installEventFilter(this);
+    m_fixed->horizontalHeader()->viewport()->installEventFilter(this);
     m_fixed->show();
 }
 
@@ -344,14 +364,20 @@ void DBGrid::updateFixedGeometry()
     for (int i = 0; i < n; ++i)
         m_fixed->setColumnWidth(i, columnWidth(i));
     const int left = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
-    m_fixed->setGeometry(left, frameWidth(), fixedWidth(), viewport()->height() + horizontalHeader()->height());
+    const int top = frameWidth() + (isGroupPanelVisible() ? m_groupPanel->height() : 0);
+    m_fixed->setGeometry(left, top, fixedWidth(), viewport()->height() + horizontalHeader()->height());
     m_fixed->show();
 }
 
 void DBGrid::updateGeometries()
 {
+    if (m_inGeometry)
+        return; // the margins set below resize the viewport, which comes back here
+    m_inGeometry = true;
     QTableView::updateGeometries();
+    placeGroupPanel();
     updateFixedGeometry();
+    m_inGeometry = false;
 }
 
 QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -387,9 +413,9 @@ void DBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (m_fixed && m_fixed->isVisible() && index.isValid() && isFixedColumn(index.column())
-        && (trigger == AllEditTriggers || (editTriggers() & trigger)) && m_model->isCellEditable(index)
-        && m_model->kindOf(index.column()) != ColumnKind::Check) {
+    if (m_fixed && m_fixed->isVisible() && index.isValid() && isFixedColumn(index.column()) &&
+        (trigger == AllEditTriggers || (editTriggers() & trigger)) && m_model->isCellEditable(index) &&
+        m_model->kindOf(index.column()) != ColumnKind::Check) {
         // The cell lies under the fixed band: its editor opens there.
         m_fixed->edit(index);
         return true;
@@ -401,6 +427,10 @@ bool DBGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_fixed && watched == m_fixed->viewport() && event->type() == QEvent::MouseButtonPress)
         setFocus(Qt::MouseFocusReason);
+    if (watched == m_header->viewport() && dragHeader(m_header, event))
+        return true;
+    if (m_fixed && watched == m_fixed->horizontalHeader()->viewport() && dragHeader(m_fixed->horizontalHeader(), event))
+        return true;
     return QTableView::eventFilter(watched, event);
 }
 
@@ -424,9 +454,9 @@ void DBGrid::followDataset()
         return;
     if (idx != currentIndex()) {
         m_syncing = true;
-        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect
-                                                   | (m_rowSelect ? QItemSelectionModel::Rows
-                                                                  : QItemSelectionModel::NoUpdate));
+        selectionModel()->setCurrentIndex(
+            idx, QItemSelectionModel::ClearAndSelect |
+                     (m_rowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
         m_syncing = false;
     }
     if (isVisible())
@@ -460,6 +490,9 @@ void DBGrid::updateSortIndicator()
     const bool sorted = m_dataset && !m_dataset->sortField().isEmpty();
     if (!sorted)
         m_sortColumn = -1;
+    else if (m_model->isGrouped() && m_withinGroupSortColumn >= 0 &&
+             m_dataset->sortField().compare(m_model->groupField(), Qt::CaseInsensitive) == 0)
+        m_sortColumn = m_withinGroupSortColumn;
     else
         m_sortColumn = m_model->columnOf(m_dataset->sortField());
     for (QHeaderView* h : {static_cast<QHeaderView*>(m_header), m_fixed ? m_fixed->horizontalHeader() : nullptr}) {
@@ -475,8 +508,8 @@ void DBGrid::onHeaderClicked(int section)
 {
     if (!m_sortable || !m_dataset || !m_dataset->isOpen())
         return;
-    const Qt::SortOrder order = section == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                                           : Qt::AscendingOrder;
+    const Qt::SortOrder order =
+        section == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     sortByColumn(section, order);
 }
 
@@ -489,7 +522,14 @@ void DBGrid::sortByColumn(int column, Qt::SortOrder order)
     Dataset* ds = m_dataset;
     const QString field = c->field();
     m_sortOrder = order;
-    runDataStep([&] { sorted = ds->sortBy(field, order); });
+    const QString group = m_model->groupField();
+    const bool within = !group.isEmpty() && field.compare(group, Qt::CaseInsensitive) != 0;
+    m_withinGroupSortColumn = within ? column : -1;
+    runDataStep([&] {
+        sorted = ds->sortBy(field, order);
+        if (sorted && within)
+            sorted = ds->sortBy(group); // stable: the rows keep the new order within their groups
+    });
     if (!sorted)
         Prompts::beep();
     updateSortIndicator();
@@ -501,6 +541,10 @@ void DBGrid::activate(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
+    if (m_model->isGroupRow(index.row())) {
+        toggleGroup(index, -1);
+        return;
+    }
     const int recNo = m_model->recNoOfRow(index.row());
     if (recNo != 0)
         emit rowActivated(recNo);
@@ -523,6 +567,18 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
     }
     const QModelIndex cur = currentIndex();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (cur.isValid() && m_model->isGroupRow(cur.row()) && mods == Qt::NoModifier) {
+        const int key = event->key();
+        const int expand = key == Qt::Key_Right || key == Qt::Key_Plus                             ? 1
+                           : key == Qt::Key_Left || key == Qt::Key_Minus                           ? 0
+                           : key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ? -1
+                                                                                                   : -2;
+        if (expand != -2) {
+            toggleGroup(cur, expand);
+            event->accept();
+            return;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -562,8 +618,8 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         break;
     }
     const QString text = event->text();
-    if (m_searchOn && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty()
-        && text.at(0).isPrint()) {
+    if (m_searchOn && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty() &&
+        text.at(0).isPrint()) {
         incrementalSearch(text);
         event->accept();
         return;
@@ -586,8 +642,8 @@ bool DBGrid::incrementalSearch(const QString& typed)
     const int from = std::max(1, m_dataset->recNo());
     const ColumnKind kind = m_model->kindOf(col);
     const int f = m_dataset->fieldIndex(c->field());
-    const bool byStoredText = f >= 0 && !m_dataset->isCalcField(f)
-                              && (kind == ColumnKind::Text || (kind == ColumnKind::Number && c->format().isEmpty()));
+    const bool byStoredText = f >= 0 && !m_dataset->isCalcField(f) &&
+                              (kind == ColumnKind::Text || (kind == ColumnKind::Number && c->format().isEmpty()));
     int found = 0;
     Dataset* ds = m_dataset;
     const bool ran = runDataStep([&] {
@@ -599,7 +655,7 @@ bool DBGrid::incrementalSearch(const QString& typed)
         const int count = ds->recordCount();
         for (int k = 0; k < count && !found; ++k) {
             const int r = (from - 1 + k) % count + 1;
-            if (m_model->displayText(r - 1, col).startsWith(wanted, Qt::CaseInsensitive))
+            if (m_model->displayTextOfRecNo(r, col).startsWith(wanted, Qt::CaseInsensitive))
                 found = r;
         }
     });
@@ -612,5 +668,138 @@ bool DBGrid::incrementalSearch(const QString& typed)
     m_search = wanted;
     if (found != ds->recNo())
         runDataStep([&] { ds->moveTo(found); });
+    return true;
+}
+
+// --- groups -------------------------------------------------------------------
+
+DBGrid& DBGrid::setGroupPanelVisible(bool on)
+{
+    if (on && !m_groupPanel) {
+        m_groupPanel = new GridGroupPanel(this);
+        connect(m_groupPanel, &GridGroupPanel::groupRequested, this, [this](const QString& field) { groupBy(field); });
+        connect(m_groupPanel, &GridGroupPanel::ungroupRequested, this, [this] { groupBy(QString()); });
+        const GridColumn* c = m_model->column(groupField());
+        m_groupPanel->showGroup(c ? c->caption() : groupField());
+    }
+    if (m_groupPanel)
+        m_groupPanel->setVisible(on);
+    updateGeometries();
+    return *this;
+}
+
+bool DBGrid::isGroupPanelVisible() const
+{
+    return m_groupPanel && m_groupPanel->isVisibleTo(this);
+}
+
+void DBGrid::placeGroupPanel()
+{
+    if (!isGroupPanelVisible())
+        return;
+    const int h = m_groupPanel->sizeHint().height();
+    const QMargins m = viewportMargins();
+    setViewportMargins(m.left(), m.top() + h, m.right(), m.bottom());
+    const QRect vg = viewport()->geometry();
+    const int headerHeight = m.top();
+    m_header->setGeometry(vg.left(), vg.top() - headerHeight, vg.width(), headerHeight);
+    m_groupPanel->setGeometry(frameWidth(), frameWidth(), width() - 2 * frameWidth(), h);
+}
+
+void DBGrid::groupBy(const QString& field)
+{
+    Dataset* ds = m_dataset;
+    const GridColumn* c = m_model->column(field);
+    if (!field.isEmpty() && ds && ds->isOpen()) {
+        const int f = ds->fieldIndex(field);
+        if (f < 0) {
+            Prompts::beep();
+            return;
+        }
+        // Sort only rows that are not together yet: a statement ordered by the field keeps its order.
+        QSet<QString> done;
+        QString run;
+        bool together = true;
+        for (int r = 1; r <= ds->recordCount() && together; ++r) {
+            const QString v = ds->valueAt(r, f).toString().toLower();
+            if (r > 1 && v == run)
+                continue;
+            together = !done.contains(v);
+            if (r > 1)
+                done.insert(run);
+            run = v;
+        }
+        if (!together && !runDataStep([&] { ds->sortBy(field); }))
+            return;
+    }
+    m_withinGroupSortColumn = -1;
+    m_model->setGroupField(field);
+    if (m_groupPanel)
+        m_groupPanel->showGroup(field.isEmpty() ? QString() : (c ? c->caption() : field));
+}
+
+void DBGrid::applyGroupSpans()
+{
+    clearSpans();
+    if (m_fixed)
+        m_fixed->clearSpans();
+    const int n = m_model->columnCount();
+    if (!m_model->isGrouped() || n == 0)
+        return;
+    // The group's text starts after the fixed band, where it scrolls with the other columns.
+    const int fixed = m_fixed && fixedCount() > 0 ? fixedCount() : 0;
+    int first = fixed;
+    while (first < n - 1 && isColumnHidden(first))
+        ++first;
+    m_model->setGroupTextColumn(first);
+    for (const int row : m_model->groupRows()) {
+        if (n - first > 1)
+            setSpan(row, first, 1, n - first);
+        if (fixed > 1)
+            m_fixed->setSpan(row, 0, 1, fixed);
+    }
+}
+
+void DBGrid::toggleGroup(const QModelIndex& index, int expand)
+{
+    const int row = index.row();
+    const bool open = expand < 0 ? !m_model->isGroupExpanded(row) : expand == 1;
+    m_model->setGroupExpanded(row, open);
+    // The reset leaves the rows above as they were: stay on the group's row.
+    m_syncing = true;
+    setCurrentIndex(m_model->index(row, std::max(0, index.column())));
+    m_syncing = false;
+}
+
+bool DBGrid::dragHeader(QHeaderView* header, QEvent* event)
+{
+    if (!isGroupPanelVisible())
+        return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        m_headerPress = e->position().toPoint();
+        m_headerPressSection = e->button() == Qt::LeftButton ? header->logicalIndexAt(m_headerPress) : -1;
+        return false;
+    }
+    if (event->type() != QEvent::MouseMove || m_headerPressSection < 0)
+        return false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (!(e->buttons() & Qt::LeftButton) ||
+        (e->position().toPoint() - m_headerPress).manhattanLength() < QApplication::startDragDistance() ||
+        header->cursor().shape() == Qt::SplitHCursor) // resizing a column, not dragging it
+        return false;
+    const GridColumn* c = m_model->column(m_headerPressSection);
+    m_headerPressSection = -1;
+    if (!c)
+        return false;
+    // The header saw the press: a release outside every section ends it without a click.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(-10, 1), QPointF(-10, 1), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &release);
+    auto* mime = new QMimeData;
+    mime->setData(GridGroupPanel::mimeType(), c->field().toUtf8());
+    auto* drag = new QDrag(header);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
     return true;
 }

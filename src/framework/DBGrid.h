@@ -11,6 +11,7 @@
 #include <QTableView>
 
 class BandHeader;
+class GridGroupPanel;
 
 class DBGrid : public QTableView {
     Q_OBJECT
@@ -40,11 +41,11 @@ public:
     QTableView* fixedView() const { return m_fixed; }
 
     // --- behaviour --------------------------------------------------------
-    DBGrid& setRowSelect(bool wholeRows);         // default: off (cell by cell)
-    DBGrid& setEditable(bool on);                 // default: on (the dataset and columns may refuse)
-    DBGrid& setSortable(bool on);                 // default: on
-    DBGrid& setIncrementalSearch(bool on);        // default: on
-    DBGrid& setFitWidth(bool on);                 // default: on: column widths fill the grid's width
+    DBGrid& setRowSelect(bool wholeRows);  // default: off (cell by cell)
+    DBGrid& setEditable(bool on);          // default: on (the dataset and columns may refuse)
+    DBGrid& setSortable(bool on);          // default: on
+    DBGrid& setIncrementalSearch(bool on); // default: on
+    DBGrid& setFitWidth(bool on);          // default: on: column widths fill the grid's width
     bool isEditable() const { return m_model->isEditable(); }
     bool rowSelect() const { return m_rowSelect; }
 
@@ -64,7 +65,20 @@ public:
     QString searchText() const { return m_search; }
 
     // Sorts the dataset by a column as a header click does; the same column again reverses it.
+    // While the rows are grouped, the rows are sorted within their groups.
     void sortByColumn(int column, Qt::SortOrder order);
+
+    // --- groups -------------------------------------------------------------
+    // The grouping panel above the headers (off by default): a column header dragged onto it
+    // groups the rows by that column; its chip takes the grouping away.
+    DBGrid& setGroupPanelVisible(bool on);
+    bool isGroupPanelVisible() const;
+    GridGroupPanel* groupPanel() const { return m_groupPanel; }
+    // Groups the rows by the field, every group expanded, the dataset sorted by it where its rows
+    // are not together yet (the order within a group stays); an empty field ungroups. A window that
+    // re-opens its dataset with a new statement calls it again with groupField().
+    void groupBy(const QString& field);
+    QString groupField() const { return m_model->groupField(); }
     using QTableView::edit;
 
 signals:
@@ -84,6 +98,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyGroupSpans();
+    void placeGroupPanel();
+    void toggleGroup(const QModelIndex& index, int expand); // expand: 1 open, 0 close, -1 toggle
+    bool dragHeader(QHeaderView* header, QEvent* event);
     void applyColumns();
     void fitWidths();
     void followDataset();
@@ -115,4 +133,9 @@ private:
     QString m_search;
     int m_searchColumn = -1;
     QElapsedTimer m_searchClock;
+    GridGroupPanel* m_groupPanel = nullptr;
+    bool m_inGeometry = false;
+    int m_withinGroupSortColumn = -1;
+    QPoint m_headerPress;
+    int m_headerPressSection = -1;
 };

@@ -4,6 +4,9 @@
 #include "framework/DataGuard.h"
 
 #include <QLocale>
+#include <QSet>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -270,7 +273,8 @@ bool sameStored(const QVariant& a, const QVariant& b)
 bool truthy(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QString)
-        return v.toString() == QLatin1String("1") || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return v.toString() == QLatin1String("1") ||
+               v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return v.toLongLong() != 0;
 }
 
@@ -299,7 +303,8 @@ void DatasetModel::setDataset(Dataset* dataset)
     }
     rebuildAutoColumns();
     resolveFields();
-    m_rowCount = dataset ? dataset->recordCount() + (dataset->state() == Dataset::State::Insert ? 1 : 0) : 0;
+    rebuildGroups(true);
+    m_rowCount = computedRowCount();
     endResetModel();
 }
 
@@ -396,7 +401,8 @@ void DatasetModel::onRowsReset()
     if (structural)
         rebuildAutoColumns();
     resolveFields();
-    m_rowCount = m_dataset ? m_dataset->recordCount() + (m_dataset->state() == Dataset::State::Insert ? 1 : 0) : 0;
+    rebuildGroups(true);
+    m_rowCount = computedRowCount();
     endResetModel();
     if (structural)
         emit columnsChanged();
@@ -404,6 +410,19 @@ void DatasetModel::onRowsReset()
 
 void DatasetModel::onRowChanged(int recNo)
 {
+    if (m_layoutActive && recNo > 0) {
+        // A changed group value moves the row to another group.
+        const int f = m_dataset->fieldIndex(m_groupField);
+        const int g = groupIndexOfRow(rowOfRecNo(recNo));
+        const QVariant v = m_dataset->valueAt(recNo, f);
+        if (g < 0 || !sameStored(m_groups[size_t(g)].value, v)) {
+            beginResetModel();
+            rebuildGroups(false);
+            m_rowCount = computedRowCount();
+            endResetModel();
+            return;
+        }
+    }
     const int row = rowOfRecNo(recNo);
     if (row < 0 || row >= rowCount() || columnCount() == 0)
         return;
@@ -421,6 +440,11 @@ int DatasetModel::recNoOfRow(int row) const
 {
     if (!m_dataset || row < 0)
         return 0;
+    if (m_layoutActive) {
+        if (row < int(m_layout.size()))
+            return std::max(0, m_layout[size_t(row)]);
+        return m_dataset->state() == Dataset::State::Insert && row == int(m_layout.size()) ? -1 : 0;
+    }
     if (m_dataset->state() == Dataset::State::Insert && row == m_dataset->recordCount())
         return -1;
     return row < m_dataset->recordCount() ? row + 1 : 0;
@@ -430,6 +454,11 @@ int DatasetModel::rowOfRecNo(int recNo) const
 {
     if (!m_dataset)
         return -1;
+    if (m_layoutActive) {
+        if (recNo == -1)
+            return m_dataset->state() == Dataset::State::Insert ? int(m_layout.size()) : -1;
+        return recNo >= 1 && recNo < int(m_rowOfRecNo.size()) ? m_rowOfRecNo[size_t(recNo)] : -1;
+    }
     if (recNo == -1)
         return m_dataset->state() == Dataset::State::Insert ? m_dataset->recordCount() : -1;
     return recNo >= 1 && recNo <= m_dataset->recordCount() ? recNo - 1 : -1;
@@ -480,20 +509,36 @@ ColumnKind DatasetModel::kindOf(int column) const
 
 QVariant DatasetModel::rawValue(int row, int column) const
 {
-    const int f = fieldOf(column);
-    if (!m_dataset || f < 0 || row < 0 || row >= m_rowCount)
+    if (row < 0 || row >= m_rowCount)
         return {};
-    return m_dataset->valueAt(recNoOfRow(row), f);
+    return rawValueOfRecNo(recNoOfRow(row), column);
+}
+
+QVariant DatasetModel::rawValueOfRecNo(int recNo, int column) const
+{
+    const int f = fieldOf(column);
+    if (!m_dataset || f < 0 || recNo == 0)
+        return {};
+    return m_dataset->valueAt(recNo, f);
 }
 
 QString DatasetModel::displayText(int row, int column) const
+{
+    if (isGroupRow(row))
+        return groupRowText(row, column);
+    if (row < 0 || row >= m_rowCount)
+        return {};
+    return displayTextOfRecNo(recNoOfRow(row), column);
+}
+
+QString DatasetModel::displayTextOfRecNo(int recNo, int column) const
 {
     const GridColumn* c = this->column(column);
     if (!c)
         return {};
     QVariant v;
     try {
-        v = rawValue(row, column);
+        v = rawValueOfRecNo(recNo, column);
     } catch (...) {
         return {}; // a calculated field that fails shows nothing rather than stopping the paint
     }
@@ -558,6 +603,18 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     const GridColumn* c = column(col);
     if (!c)
         return {};
+    if (isGroupRow(row)) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return groupRowText(row, col);
+        case Qt::BackgroundRole:
+            return QColor(0xE4, 0xE8, 0xF0);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        default:
+            return {};
+        }
+    }
     try {
         switch (role) {
         case Qt::DisplayRole:
@@ -629,7 +686,7 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (isCellEditable(index))
+    if (!isGroupRow(index.row()) && isCellEditable(index))
         f |= kindOf(index.column()) == ColumnKind::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;
 }
@@ -684,8 +741,8 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (!isCellEditable(index))
         return false;
     bool ok = false;
-    const QVariant stored = role == Qt::CheckStateRole ? QVariant(value.toInt() == Qt::Checked)
-                                                       : toStored(index.column(), value, &ok);
+    const QVariant stored =
+        role == Qt::CheckStateRole ? QVariant(value.toInt() == Qt::Checked) : toStored(index.column(), value, &ok);
     ok = ok || role == Qt::CheckStateRole;
     if (!ok)
         return false;
@@ -716,4 +773,152 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     if (role == Qt::DisplayRole)
         return recNoOfRow(section) == -1 ? QStringLiteral("*") : QString::number(section + 1);
     return {};
+}
+
+// --- groups -----------------------------------------------------------------
+
+int DatasetModel::computedRowCount() const
+{
+    if (!m_dataset)
+        return 0;
+    const int extra = m_dataset->state() == Dataset::State::Insert ? 1 : 0;
+    return (m_layoutActive ? int(m_layout.size()) : m_dataset->recordCount()) + extra;
+}
+
+void DatasetModel::setGroupField(const QString& field)
+{
+    if (field == m_groupField)
+        return;
+    beginResetModel();
+    m_groupField = field;
+    rebuildGroups(true);
+    m_rowCount = computedRowCount();
+    endResetModel();
+}
+
+void DatasetModel::setGroupTextColumn(int column)
+{
+    m_groupTextColumn = std::max(0, column);
+    if (m_layoutActive && rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void DatasetModel::rebuildGroups(bool expandAll)
+{
+    // Closed groups stay closed while the rows change, unless every group is to open.
+    QSet<QString> closed;
+    if (!expandAll) {
+        for (const Group& g : m_groups)
+            if (!g.expanded)
+                closed.insert(g.value.toString().toLower());
+    }
+    m_groups.clear();
+    m_layout.clear();
+    m_rowOfRecNo.clear();
+    const int f = m_dataset && m_dataset->isOpen() && isGrouped() ? m_dataset->fieldIndex(m_groupField) : -1;
+    m_layoutActive = f >= 0;
+    if (!m_layoutActive)
+        return;
+    const int n = m_dataset->recordCount();
+    for (int r = 1; r <= n; ++r) {
+        const QVariant v = m_dataset->valueAt(r, f);
+        if (m_groups.empty() || !sameStored(m_groups.back().value, v))
+            m_groups.push_back({v, r, 0, !closed.contains(v.toString().toLower())});
+        ++m_groups.back().count;
+    }
+    relayoutGroups();
+}
+
+void DatasetModel::relayoutGroups()
+{
+    m_layout.clear();
+    m_rowOfRecNo.assign(size_t(m_dataset ? m_dataset->recordCount() + 1 : 1), -1);
+    m_layout.reserve(m_groups.size() + m_rowOfRecNo.size());
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        m_layout.push_back(-int(g) - 1);
+        if (!m_groups[g].expanded)
+            continue;
+        const int last = m_groups[g].firstRecNo + m_groups[g].count;
+        for (int r = m_groups[g].firstRecNo; r < last; ++r) {
+            m_rowOfRecNo[size_t(r)] = int(m_layout.size());
+            m_layout.push_back(r);
+        }
+    }
+}
+
+int DatasetModel::groupIndexOfRow(int row) const
+{
+    if (!m_layoutActive || row < 0 || row >= int(m_layout.size()))
+        return -1;
+    const int v = m_layout[size_t(row)];
+    if (v < 0)
+        return -v - 1;
+    // A data row belongs to the last group that starts at or before it.
+    auto it = std::upper_bound(m_groups.begin(), m_groups.end(), v,
+                               [](int recNo, const Group& g) { return recNo < g.firstRecNo; });
+    return it == m_groups.begin() ? -1 : int(it - m_groups.begin()) - 1;
+}
+
+bool DatasetModel::isGroupRow(int row) const
+{
+    return m_layoutActive && row >= 0 && row < int(m_layout.size()) && m_layout[size_t(row)] < 0;
+}
+
+QList<int> DatasetModel::groupRows() const
+{
+    QList<int> rows;
+    for (size_t i = 0; i < m_layout.size(); ++i)
+        if (m_layout[i] < 0)
+            rows << int(i);
+    return rows;
+}
+
+bool DatasetModel::isGroupExpanded(int row) const
+{
+    const int g = isGroupRow(row) ? groupIndexOfRow(row) : -1;
+    return g >= 0 && m_groups[size_t(g)].expanded;
+}
+
+void DatasetModel::setGroupExpanded(int row, bool expanded)
+{
+    const int g = isGroupRow(row) ? groupIndexOfRow(row) : -1;
+    if (g < 0 || m_groups[size_t(g)].expanded == expanded)
+        return;
+    beginResetModel();
+    m_groups[size_t(g)].expanded = expanded;
+    relayoutGroups();
+    m_rowCount = computedRowCount();
+    endResetModel();
+}
+
+bool DatasetModel::expandGroupOf(int recNo)
+{
+    if (!m_layoutActive || recNo < 1)
+        return false;
+    auto it = std::upper_bound(m_groups.begin(), m_groups.end(), recNo,
+                               [](int r, const Group& g) { return r < g.firstRecNo; });
+    if (it == m_groups.begin() || std::prev(it)->expanded)
+        return false;
+    beginResetModel();
+    std::prev(it)->expanded = true;
+    relayoutGroups();
+    m_rowCount = computedRowCount();
+    endResetModel();
+    return true;
+}
+
+QString DatasetModel::groupRowText(int row, int column) const
+{
+    const int g = groupIndexOfRow(row);
+    if (g < 0)
+        return {};
+    const Group& group = m_groups[size_t(g)];
+    const QString mark = group.expanded ? QStringLiteral("▼") : QStringLiteral("►");
+    if (column != m_groupTextColumn)
+        return column == 0 ? mark : QString();
+    const int c = columnOf(m_groupField);
+    const QString caption = c >= 0 ? this->column(c)->caption() : m_groupField;
+    const QString value = c >= 0 ? displayTextOfRecNo(group.firstRecNo, c) : group.value.toString();
+    return (column == 0 ? mark + QLatin1Char(' ') : QString()) + caption + QStringLiteral("：") + value +
+           QStringLiteral("（%1 筆）").arg(group.count);
 }

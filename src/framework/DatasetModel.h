@@ -126,6 +126,28 @@ public:
 
     // What the cell shows, as text (formats, lookups and check marks applied).
     QString displayText(int row, int column) const;
+    // The same for a dataset row, wherever (or whether) the grid shows it.
+    QString displayTextOfRecNo(int recNo, int column) const;
+
+    // --- groups -----------------------------------------------------------
+    // Rows grouped by a field: a group row stands before each run of rows with the same value
+    // (the grid keeps the dataset sorted by the field), every group expanded after each reset of
+    // the rows. An empty field shows the rows without groups.
+    void setGroupField(const QString& field);
+    QString groupField() const { return m_groupField; }
+    // The column whose cell of a group row carries the group's text (the first cell after a
+    // fixed band); the cells before it are left blank but for the expand mark of the first.
+    void setGroupTextColumn(int column);
+    int groupTextColumn() const { return m_groupTextColumn; }
+    bool isGrouped() const { return !m_groupField.isEmpty(); }
+    int groupCount() const { return int(m_groups.size()); }
+    bool isGroupRow(int row) const;
+    // The rows that are group rows, top to bottom.
+    QList<int> groupRows() const;
+    bool isGroupExpanded(int row) const;
+    void setGroupExpanded(int row, bool expanded);
+    // Opens the group holding the dataset row, if it is closed; true when it did.
+    bool expandGroupOf(int recNo);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -158,6 +180,25 @@ private:
     QVariant toStored(int column, const QVariant& value, bool* ok) const;
     const std::deque<GridColumn>& shown() const { return m_columns.empty() ? m_autoColumns : m_columns; }
     std::deque<GridColumn>& shown() { return m_columns.empty() ? m_autoColumns : m_columns; }
+
+    void rebuildGroups(bool expandAll);
+    void relayoutGroups();
+    int groupIndexOfRow(int row) const;
+    int computedRowCount() const;
+    bool m_layoutActive = false; // grouped, and the dataset has the field
+    QVariant rawValueOfRecNo(int recNo, int column) const;
+    QString groupRowText(int row, int column) const;
+
+    struct Group {
+        QVariant value;
+        int firstRecNo = 0, count = 0;
+        bool expanded = true;
+    };
+    QString m_groupField;
+    int m_groupTextColumn = 0;
+    std::vector<Group> m_groups;
+    std::vector<int> m_layout;     // per model row: a recNo (> 0) or -(group index + 1)
+    std::vector<int> m_rowOfRecNo; // per recNo: its model row, -1 inside a closed group
 
     QPointer<Dataset> m_dataset;
     std::deque<GridColumn> m_columns;     // declared by the window

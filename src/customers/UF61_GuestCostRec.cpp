@@ -1,0 +1,84 @@
+// The money journal listing.
+#include "customers/UF61_GuestCostRec.h"
+
+#include "core/UCustomDB.h"
+#include "framework/DBGrid.h"
+
+TF61_GuestCostRec* F61_GuestCostRec = nullptr;
+
+namespace {
+
+const QColor kRed(0xE0, 0x00, 0x00);
+
+} // namespace
+
+TF61_GuestCostRec::TF61_GuestCostRec(QWidget* owner)
+    : Tfm_BaseISNAVGrid(owner), m_guests(db(), QStringLiteral("SELECT Name FROM Guest WHERE GuestCode = :code")),
+      m_workers(db(), QStringLiteral("SELECT Name FROM Worker WHERE CODE = :code"))
+{
+    setObjectName(QStringLiteral("F61_GuestCostRec"));
+    setWindowTitle(QStringLiteral("客戶交易明細"));
+    for (QAction* a : {Action2, Action3, Action4, Action5})
+        setButtonVisible(a, false);
+
+    qryGuestCost = new Dataset(db(), this);
+    qryGuestCost->setObjectName(QStringLiteral("qryGuestCost"));
+    qryGuestCost->setReadOnly(true);
+    qryGuestCost->addCalcField(QStringLiteral("GuestName"));
+    qryGuestCost->addCalcField(QStringLiteral("WorkerName"));
+    qryGuestCost->onCalcField = [this](const Dataset& d, int recNo, const QString& field) -> QVariant {
+        const bool guest = field.compare(QLatin1String("GuestName"), Qt::CaseInsensitive) == 0;
+        const QString code =
+            d.valueAt(recNo, d.fieldIndex(guest ? QStringLiteral("Guest_CODE") : QStringLiteral("worker"))).toString();
+        return guest ? m_guests.name(code) : m_workers.name(code);
+    };
+    qryGuestCost->afterScroll = [this](Dataset& d) { ShowRecordStatus(d, 1); };
+
+    ValueItems modes;
+    for (const MoneyJournal::ModeText& m : MoneyJournal::modeTexts())
+        modes.append({m.code, m.text});
+    DBGrid* g = dxDBGrid1;
+    g->setEditable(false);
+    g->setRowSelect(true);
+    g->addColumn(QStringLiteral("CostDate"), QStringLiteral("日期")).date(QStringLiteral("yyyy/MM/dd HH:mm")).width(130);
+    g->addColumn(QStringLiteral("GuestName"), QStringLiteral("姓名"));
+    g->addColumn(QStringLiteral("Mode"), QStringLiteral("模式")).lookup(modes);
+    g->addColumn(QStringLiteral("Cost"), QStringLiteral("金額")).number();
+    g->addColumn(QStringLiteral("piece"), QStringLiteral("點數")).number();
+    g->addColumn(QStringLiteral("WorkerName"), QStringLiteral("員工"));
+    g->addColumn(QStringLiteral("NO"), QStringLiteral("ＮO")).hide();
+    g->addColumn(QStringLiteral("Guest_CODE")).hide();
+    g->addColumn(QStringLiteral("Tran_CODE"), QStringLiteral("交易代碼")).hide();
+    g->addColumn(QStringLiteral("worker"), QStringLiteral("執班員工")).hide();
+    g->onCellText([this](int recNo, const QString& field) {
+        if (recNo > 0 && field.compare(QLatin1String("Mode"), Qt::CaseInsensitive) == 0 &&
+            qryGuestCost->valueAt(recNo, qryGuestCost->fieldIndex(field))
+                    .toString()
+                    .compare(QLatin1String("OV"), Qt::CaseInsensitive) == 0)
+            return kRed;
+        return QColor();
+    });
+    setDataSource(qryGuestCost);
+    resize(760, 560);
+
+    ShowDay(QDate());
+    qryGuestCost->last();
+}
+
+TF61_GuestCostRec* TF61_GuestCostRec::ensure(QWidget* owner)
+{
+    return ensureSingle(F61_GuestCostRec, owner);
+}
+
+bool TF61_GuestCostRec::ShowDay(const QDate& day)
+{
+    m_guests.clear();
+    m_workers.clear();
+    try {
+        MoneyJournal::openDay(*qryGuestCost, day);
+    } catch (...) {
+        ShowRecordStatus(*qryGuestCost, 1);
+        throw;
+    }
+    return !qryGuestCost->isEmpty();
+}

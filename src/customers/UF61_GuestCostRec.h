@@ -1,0 +1,31 @@
+// The money journal listing "客戶交易明細": every journal row, or those of one day,
+// with the customer's and the employee's names. Closing only hides it, so it keeps
+// its listing for the next opening.
+#pragma once
+
+#include "customers/MoneyJournal.h"
+#include "db/Dataset.h" // Ufm_BaseISNAV.h needs the whole class
+#include "framework/Ufm_BaseISNAVGrid.h"
+
+class TF61_GuestCostRec : public Tfm_BaseISNAVGrid {
+    Q_OBJECT
+public:
+    explicit TF61_GuestCostRec(QWidget* owner = nullptr);
+
+    // The window, created hidden (listing every row, on the newest) when it does not exist.
+    static TF61_GuestCostRec* ensure(QWidget* owner);
+
+    // Lists the journal rows of the day, oldest first (every row for an invalid date);
+    // true when any row came back.
+    bool ShowDay(const QDate& day);
+
+    Dataset* qryGuestCost = nullptr;
+
+protected:
+    void FormClose(CloseAction& action) override { action = CloseAction::Hide; }
+
+private:
+    MoneyJournal::NameCache m_guests, m_workers;
+};
+
+extern TF61_GuestCostRec* F61_GuestCostRec;

@@ -1,0 +1,31 @@
+// The daily income listing "每日收入明細": one DayCost row per day in bands, the
+// recomputation of a day or a month, and the day's money journal.
+#pragma once
+
+#include "db/Dataset.h" // Ufm_BaseISNAV.h needs the whole class
+#include "framework/Ufm_BaseISNAVGrid.h"
+
+class TF31_DayCost : public Tfm_BaseISNAVGrid {
+    Q_OBJECT
+public:
+    explicit TF31_DayCost(QWidget* owner = nullptr);
+
+    // Below this width the columns keep their own widths and the grid scrolls sideways.
+    static constexpr int kStretchWidth = 700;
+
+    Dataset* qryMain = nullptr;
+
+protected:
+    void Action2Execute() override;    // recompute the current row's day
+    void Action3Execute() override;    // recompute the current row's month
+    void Action4Execute() override;    // the current row's day in the money journal
+    void ActionMenuExecute() override; // the newest day
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QDate currentDay() const;
+    bool m_shownOnce = false;
+};
+
+extern TF31_DayCost* F31_DayCost;

@@ -1,0 +1,124 @@
+// The money journal listing: every row on the newest at first, one day's rows, the looked-up
+// names and mode texts, and closing that only hides it.
+#include "app/RegisterWindows.h"
+#include "customers/UF61_GuestCostRec.h"
+#include "framework/DBGrid.h"
+#include "framework/WindowRegistry.h"
+#include "support/TestShop.h"
+
+#include <QTest>
+
+namespace {
+
+const QDate kDay(2026, 3, 9);
+
+void journal(TestShop& shop, const QString& guest, const QString& mode, int cost, int piece, const QDateTime& at)
+{
+    shop.db().exec("INSERT INTO GuestCost (Guest_CODE, Mode, Cost, piece, worker, CostDate) "
+                   "VALUES (:g, :m, :c, :p, '6475', :t)",
+                   {{"g", guest}, {"m", mode}, {"c", cost}, {"p", piece}, {"t", at}});
+}
+
+QStringList shownColumn(TF61_GuestCostRec* w, const QString& field)
+{
+    DatasetModel* m = w->dxDBGrid1->datasetModel();
+    QStringList out;
+    for (int row = 0; row < m->rowCount(); ++row)
+        out << m->displayText(row, m->columnOf(field));
+    return out;
+}
+
+} // namespace
+
+class TestGuestCostRec : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void everyRowOnTheNewest();
+    void showDay_data();
+    void showDay();
+    void closingHidesAndKeepsTheListing();
+
+private:
+    std::unique_ptr<TestShop> shop;
+};
+
+void TestGuestCostRec::init()
+{
+    shop = std::make_unique<TestShop>();
+    registerWindows();
+    shop->addGuest("G001", "王小明");
+    journal(*shop, "G001", "I", 1000, 1100, QDateTime(kDay, QTime(10, 0)));
+    journal(*shop, "g001", "OV", 0, -20, QDateTime(kDay, QTime(23, 59)));
+    journal(*shop, "GONE", "DR", 0, -30, QDateTime(kDay.addDays(1), QTime(0, 0)));
+}
+
+void TestGuestCostRec::cleanup()
+{
+    delete F61_GuestCostRec;
+    shop.reset();
+}
+
+void TestGuestCostRec::everyRowOnTheNewest()
+{
+    auto* w = qobject_cast<TF61_GuestCostRec*>(openWindow("TF61_GuestCostRec", nullptr));
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->windowTitle(), QString("客戶交易明細"));
+    QCOMPARE(w->qryGuestCost->recNo(), 3);
+    QCOMPARE(w->panelText(1), QString("3/總筆數：3　　"));
+    QCOMPARE(shownColumn(w, "GuestName"), QStringList({"王小明", "王小明", ""}));
+    QCOMPARE(shownColumn(w, "Mode"), QStringList({"存錢", "逾期", "租書"}));
+    QCOMPARE(shownColumn(w, "WorkerName"), QStringList(3, Schema::kDefaultWorkerName));
+    QCOMPARE(shownColumn(w, "CostDate").first(), QString("2026/03/09 10:00"));
+
+    // Fines are red; the codes are loaded but not shown; F2 to F5 have no buttons.
+    DatasetModel* m = w->dxDBGrid1->datasetModel();
+    const int mode = m->columnOf("Mode");
+    QCOMPARE(m->data(m->index(1, mode), Qt::ForegroundRole).value<QColor>(), QColor(0xE0, 0, 0));
+    QVERIFY(!m->data(m->index(0, mode), Qt::ForegroundRole).isValid());
+    for (const char* hidden : {"NO", "Guest_CODE", "Tran_CODE", "worker"})
+        QVERIFY(w->dxDBGrid1->isColumnHidden(m->columnOf(hidden)));
+    for (QAction* a : {w->Action2, w->Action3, w->Action4, w->Action5})
+        QVERIFY(!w->isButtonVisible(a));
+}
+
+void TestGuestCostRec::showDay_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QStringList>("modes");
+    QTest::newRow("10:00 and 23:59, not the next midnight") << kDay << QStringList({"存錢", "逾期"});
+    QTest::newRow("the next midnight belongs to the next day") << kDay.addDays(1) << QStringList({"租書"});
+    QTest::newRow("a day without rows") << kDay.addDays(-1) << QStringList();
+    QTest::newRow("every row") << QDate() << QStringList({"存錢", "逾期", "租書"});
+}
+
+void TestGuestCostRec::showDay()
+{
+    QFETCH(QDate, day);
+    QFETCH(QStringList, modes);
+    TF61_GuestCostRec* w = TF61_GuestCostRec::ensure(nullptr);
+    QVERIFY(!w->isVisible()); // created hidden
+    QCOMPARE(w->ShowDay(day), !modes.isEmpty());
+    QCOMPARE(shownColumn(w, "Mode"), modes);
+}
+
+void TestGuestCostRec::closingHidesAndKeepsTheListing()
+{
+    TF61_GuestCostRec* w = TF61_GuestCostRec::ensure(nullptr);
+    w->ShowDay(kDay.addDays(1));
+    bringToFront(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_F12);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(F61_GuestCostRec, w);
+    QVERIFY(!w->isVisible());
+    // The desk's menu shows it again with the day it held.
+    QCOMPARE(openWindow("TF61_GuestCostRec", nullptr), w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->qryGuestCost->recordCount(), 1);
+}
+
+QTEST_MAIN(TestGuestCostRec)
+#include "test_guest_cost_rec.moc"
