@@ -39,7 +39,10 @@ TF00_Main* F00_Main = nullptr;
 namespace {
 
 // The prompts and the history list break lines with "\n\r"; a label shows one line break.
-QString shown(QString text) { return text.replace(QStringLiteral("\n\r"), QStringLiteral("\n")); }
+QString shown(QString text)
+{
+    return text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+}
 
 QLabel* valueLabel(const QString& name, QWidget* parent)
 {
@@ -191,8 +194,7 @@ void TF00_Main::buildGrid()
         return QColor::fromRgb(QRgb(colour));
     });
     dxDBGrid1->onCellText([this](int recNo, const QString& field) -> QColor {
-        if (recNo >= 1 && field.compare(QLatin1String("PS"), Qt::CaseInsensitive) == 0
-            && m_session->remarkIsRed(recNo))
+        if (recNo >= 1 && field.compare(QLatin1String("PS"), Qt::CaseInsensitive) == 0 && m_session->remarkIsRed(recNo))
             return QColor(Qt::red);
         return {};
     });
@@ -226,8 +228,8 @@ void TF00_Main::buildBottom()
     Pledge_Mon = boundEdit(QStringLiteral("Pledge_Mon"), guest, bottom);
 
     const std::pair<const char*, QWidget*> row0[] = {
-        {"租書", lab1RentBook}, {"還書", lab2BackBook}, {"未還", lab3NotRent}, {"現存", Leave_Mon},
-        {"租金", lab5RentMoney}, {"逾期", lab6Over},    {"餘額", lab9BalMon},
+        {"租書", lab1RentBook},  {"還書", lab2BackBook}, {"未還", lab3NotRent}, {"現存", Leave_Mon},
+        {"租金", lab5RentMoney}, {"逾期", lab6Over},     {"餘額", lab9BalMon},
     };
     const std::pair<const char*, QWidget*> row1[] = {
         {"累計:", Tot_Cost}, {"逾期:", Tot_OverDate}, {"押証:", Papers}, {"押金", Pledge_Mon}};
@@ -418,14 +420,20 @@ void TF00_Main::submit()
         focusInput(m_session->inputSelected());
 }
 
-void TF00_Main::RefreshCustomer() { m_session->RefreshCustomer(); }
+void TF00_Main::RefreshCustomer()
+{
+    m_session->RefreshCustomer();
+}
 
 void TF00_Main::SetOnDuty(const QString& code, const QString& name, const QDateTime& start)
 {
     m_session->SetOnDuty(code, name, start);
 }
 
-bool TF00_Main::IsDeskInFront() const { return QApplication::activeWindow() == this; }
+bool TF00_Main::IsDeskInFront() const
+{
+    return QApplication::activeWindow() == this;
+}
 
 bool TF00_Main::HandOverCustomer(const QString& code)
 {
@@ -520,7 +528,8 @@ bool TF00_Main::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == StatusBar1 || (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == StatusBar1)) {
+        if (watched == StatusBar1 ||
+            (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == StatusBar1)) {
             openDateTimeSettings();
             return true;
         }
@@ -534,11 +543,14 @@ QString TF00_Main::clockText(const QDateTime& now)
 {
     const int s = now.time().second();
     const int signs = now.time().minute() % 2 == 1 ? 1 + s / 4 : 16 - s / 4;
-    return QLocale::c().toString(now, QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral("　δ")
-           + QString(signs, QLatin1Char('='));
+    return QLocale::c().toString(now, QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral("　δ") +
+           QString(signs, QLatin1Char('='));
 }
 
-void TF00_Main::tick() { setPanelText(3, clockText(Clock::now())); }
+void TF00_Main::tick()
+{
+    setPanelText(3, clockText(Clock::now()));
+}
 
 QStringList TF00_Main::dateTimeSettingsCommand()
 {

@@ -51,7 +51,7 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
     edtPiece = new QLineEdit(cell(lines, recNo, "piece").toString(), surface());
     edtPiece->setObjectName(QStringLiteral("edtPiece"));
     edtPiece->setValidator(new QIntValidator(0, 32767, edtPiece));
-    edtIDate = new QDateEdit(dbDate(cell(lines, recNo, "IDate")), surface());
+    edtIDate = new QDateEdit(session->lineDue(recNo), surface()); // a renewal shows its own due date
     edtIDate->setObjectName(QStringLiteral("edtIDate"));
     edtIDate->setDisplayFormat(kShownDateFormat);
     MonthCalendar1 = new QCalendarWidget(surface());
@@ -61,8 +61,8 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
 
     auto* fields = new QGridLayout;
     const std::pair<QString, QWidget*> rows[] = {
-        {QStringLiteral("代碼："), labCode},   {QStringLiteral("書名："), labName},
-        {QStringLiteral("集數："), labVol},    {QStringLiteral("價格："), edtPiece},
+        {QStringLiteral("代碼："), labCode},    {QStringLiteral("書名："), labName},
+        {QStringLiteral("集數："), labVol},     {QStringLiteral("價格："), edtPiece},
         {QStringLiteral("還書日："), edtIDate},
     };
     int r = 0;
