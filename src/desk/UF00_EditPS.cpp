@@ -6,6 +6,7 @@
 #include "framework/OkCancelButtons.h"
 #include "framework/RoundedCorners.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,7 +18,7 @@ TF00_EditPS::TF00_EditPS(QWidget* owner, DeskSession* session) : Tfm_Base(owner)
 {
     setObjectName(QStringLiteral("F00_EditPS"));
     setWindowTitle(QStringLiteral("   修改提示"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
     m_guest = session->guest().GuestCode;
 
     memPS = new QPlainTextEdit(surface());
@@ -33,6 +34,12 @@ TF00_EditPS::TF00_EditPS(QWidget* owner, DeskSession* session) : Tfm_Base(owner)
 
     connect(btnOK, &QPushButton::clicked, this, &TF00_EditPS::Ok);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    // Esc cancels, as "取消(&C)" does.
+    auto* esc = new QAction(this);
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    esc->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(esc);
+    connect(esc, &QAction::triggered, this, &QWidget::close);
     connect(session, &DeskSession::changed, this, &TF00_EditPS::followDesk);
 
     resize(420, 220);

@@ -104,6 +104,7 @@ TF00_Main::TF00_Main(QWidget* owner) : Tfm_BaseISNAV(owner)
     buildBottom();
     buildActions();
     buildMenus();
+    keepBarButtonsOffAltKeys();
 
     setPanelWidths({300, 100, 100, 50});
     StatusBar1->installEventFilter(this);
@@ -162,6 +163,20 @@ void TF00_Main::buildTop()
     bar->addWidget(edtName);
     bar->addWidget(btnOK);
     bar->addWidget(btnReset);
+
+    // The underlined letters of these two are not window-wide keys: Alt+S belongs to the menu
+    // "查詢(&S)" and the reset stays on Insert and its button; Alt+K is a key of the desk itself.
+    btnOK->setShortcut(QKeySequence());
+    btnReset->setShortcut(QKeySequence());
+    auto* altK = new QAction(this);
+    altK->setObjectName(QStringLiteral("btnOK_AltK"));
+    altK->setShortcut(QKeySequence(Qt::ALT | Qt::Key_K));
+    altK->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(altK);
+    connect(altK, &QAction::triggered, this, [this] {
+        if (IsDeskInFront())
+            submit();
+    });
 
     connect(edtName, &QLineEdit::returnPressed, this, &TF00_Main::submit);
     connect(btnOK, &QPushButton::clicked, this, &TF00_Main::submit);
@@ -319,8 +334,24 @@ void TF00_Main::buildActions()
     Action15_EditPS = addBarAction(QStringLiteral("Action15_EditPS"), QStringLiteral("改提示(&P)"),
                                    QKeySequence(Qt::CTRL | Qt::Key_F1), [this] {
                                        if (m_session->customerOpen())
-                                           openSingle(F00_EditPS, this, m_session);
+                                           returnFocusOnClose(openSingle(F00_EditPS, this, m_session));
                                    });
+}
+
+// The bar's buttons show their underlined letters but take no Alt keys: several share a letter
+// with each other or with a menu (Alt+S, Alt+R, Alt+E, Alt+M, Alt+P), and a shared letter would
+// only move the focus onto a button instead of opening the menu. A button takes its letter again
+// whenever its action changes, so it is given up again each time.
+void TF00_Main::keepBarButtonsOffAltKeys()
+{
+    const auto dropLetters = [this] {
+        for (QAbstractButton* b : findChildren<QAbstractButton*>())
+            if (b != btnOK && !b->shortcut().isEmpty() && b->window() == this)
+                b->setShortcut(QKeySequence());
+    };
+    dropLetters();
+    for (QAction* a : actions())
+        connect(a, &QAction::changed, this, dropLetters);
 }
 
 QAction* TF00_Main::addMenuWindow(QMenu* menu, const QString& caption, const QString& className, bool modal)
@@ -371,6 +402,15 @@ void TF00_Main::buildMenus()
 
     QMenu* shop = bar->addMenu(QStringLiteral("書店作業(&P)"));
     addMenuWindow(shop, QStringLiteral("結帳交班(&G)"), QStringLiteral("TF61_ChgShifts1"));
+
+    // A menu left (by Esc or by a choice) hands the keys back to the input box, not to the bar.
+    for (QMenu* menu : {add, find, reports, charts, settings, shop})
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!QApplication::activePopupWidget())
+                    focusInput(false);
+            });
+        });
 }
 
 // --- what the clerk does --------------------------------------------------------
@@ -404,7 +444,14 @@ void TF00_Main::Action5Execute()
         return;
     if (F00_SetMoney) // one price at a time: the open adjustment is dropped for the new line
         F00_SetMoney->close();
-    openSingle(F00_SetMoney, this, m_session, recNo);
+    returnFocusOnClose(openSingle(F00_SetMoney, this, m_session, recNo));
+}
+
+// The scanner types into the input box again as soon as a dialog of the desk is gone.
+void TF00_Main::returnFocusOnClose(Tfm_Base* dialog)
+{
+    connect(
+        dialog, &Tfm_Base::released, this, [this] { focusInput(true); }, Qt::UniqueConnection);
 }
 
 void TF00_Main::ActionMenuExecute()

@@ -93,6 +93,8 @@ private:
     void buildMenus();
     QAction* addMenuWindow(QMenu* menu, const QString& caption, const QString& className, bool modal = false);
 
+    void keepBarButtonsOffAltKeys();
+    void returnFocusOnClose(Tfm_Base* dialog);
     void submit();
     void render();
     void onInputSet(const QString& text, bool selected);

@@ -8,6 +8,7 @@
 #include "framework/OkCancelButtons.h"
 #include "framework/RoundedCorners.h"
 
+#include <QAction>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -33,7 +34,7 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
 {
     setObjectName(QStringLiteral("F00_SetMoney"));
     setWindowTitle(QStringLiteral("    調價"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
 
     const Dataset& lines = session->qryBook();
     m_idno = cell(lines, recNo, "idno").toLongLong();
@@ -80,6 +81,12 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
     connect(MonthCalendar1, &QCalendarWidget::clicked, edtIDate, &QDateEdit::setDate);
     connect(btnOK, &QPushButton::clicked, this, &TF00_SetMoney::Ok);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    // Esc cancels, as "取消(&C)" does.
+    auto* esc = new QAction(this);
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    esc->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(esc);
+    connect(esc, &QAction::triggered, this, &QWidget::close);
     connect(session, &DeskSession::changed, this, &TF00_SetMoney::followDesk);
     edtPiece->installEventFilter(this);
     edtIDate->installEventFilter(this);

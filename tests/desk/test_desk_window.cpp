@@ -148,6 +148,10 @@ private slots:
     void clock();
     void dateTimeSettingsOnDoubleClick();
     void closingTheDeskEndsIt();
+    void dialogKeysStayWithTheDialog_data();
+    void dialogKeysStayWithTheDialog();
+    void altKeysOnTheDesk_data();
+    void altKeysOnTheDesk();
 };
 
 void TestDeskWindow::startState()
@@ -596,7 +600,7 @@ void TestDeskWindow::priceAdjustment()
     TF00_SetMoney* w = F00_SetMoney;
     QCOMPARE(w->windowTitle(), QStringLiteral("    調價"));
     QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(w->windowType(), Qt::Tool);
+    QCOMPARE(w->windowType(), Qt::Dialog); // a tool window would let the desk's Alt letters act on it
     QVERIFY(!w->mask().isEmpty() && !w->mask().contains(QPoint(4, 4)));
     QVERIFY(w->mask().contains(w->rect().center()));
     QCOMPARE(w->labCode->text(), QStringLiteral("B3"));
@@ -746,6 +750,106 @@ void TestDeskWindow::closingTheDeskEndsIt()
     QVERIFY(!desk);
     QVERIFY(!F00_Main);
     QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3'"), 0); // the unsettled rental goes with it
+}
+
+// Keys pressed in one of the desk's dialogs act on that dialog only; when it closes, the
+// scanner's keys go to the input box again.
+void TestDeskWindow::dialogKeysStayWithTheDialog_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("outcome"); // "open", "saved" or "dropped"
+    for (const char* dialog : {"price", "note"}) {
+        const auto row = [&](const char* name, QKeyCombination key, const char* outcome) {
+            QTest::addRow("%s, %s", dialog, name) << dialog << key << outcome;
+        };
+        row("Alt+K", Qt::ALT | Qt::Key_K, "open");
+        row("Alt+S", Qt::ALT | Qt::Key_S, "open");
+        row("Insert", QKeyCombination(Qt::Key_Insert), "open");
+        row("F4", QKeyCombination(Qt::Key_F4), "open");
+        row("Alt+O", Qt::ALT | Qt::Key_O, "saved");
+        row("Alt+C", Qt::ALT | Qt::Key_C, "dropped");
+        row("Esc", QKeyCombination(Qt::Key_Escape), "dropped");
+    }
+}
+
+void TestDeskWindow::dialogKeysStayWithTheDialog()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, outcome);
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    f.type("G1");
+    f.type("B3"); // the current row, fee 10
+    QPointer<Tfm_Base> w;
+    if (dialog == "price") {
+        QTest::keyClick(d.dxDBGrid1, Qt::Key_F5);
+        w = F00_SetMoney;
+        F00_SetMoney->edtPiece->setText("8");
+    } else {
+        QTest::keyClick(d.edtName, Qt::Key_F1, Qt::ControlModifier);
+        w = F00_EditPS;
+        F00_EditPS->memPS->setPlainText(QStringLiteral("新提示"));
+    }
+    QVERIFY(w);
+    QApplication::setActiveWindow(w); // a window manager hands the keys to a dialog it shows
+    QTRY_COMPARE(QApplication::activeWindow(), w.data());
+    QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+    QTest::qWait(200); // a button's Alt letter clicks it a moment later
+    runDeferredDeletes();
+    QCOMPARE(bool(w), outcome == "open");
+    QVERIFY(!QApplication::activePopupWidget()); // no menu of the desk opened
+    const bool saved = dialog == "price"
+                           ? f.shop.scalar("SELECT piece FROM Rent_Back WHERE Book_Code = 'B3'").toInt() == 8
+                           : f.shop.scalar("SELECT PS FROM Guest WHERE GuestCode = 'G1'").toString() == "新提示";
+    QCOMPARE(saved, outcome == "saved");
+    QCOMPARE(d.session().mode(), int(DeskSession::ModeCustomer));
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3' AND Bstate = 'Ret'"), 1); // not settled, not reset
+    if (!w)
+        QCOMPARE(d.focusWidget(), d.edtName);
+    else
+        w->close();
+}
+
+// The menu bar's Alt letters open its menus; no Alt letter takes the focus off the input box or
+// resets the visit.
+void TestDeskWindow::altKeysOnTheDesk_data()
+{
+    QTest::addColumn<int>("letter");
+    QTest::addColumn<QString>("menu");
+    const std::pair<char, const char*> keys[] = {
+        {'I', "新增(&I)"},   {'S', "查詢(&S)"}, {'R', "報表(&R)"},
+        {'D', "統計圖(&D)"}, {'E', "設定(&E)"}, {'P', "書店作業(&P)"},
+        {'M', ""},           {'O', ""},         {'C', ""},
+        {'N', ""},           {'B', ""},         {'L', ""},
+    };
+    for (const auto& [letter, menu] : keys)
+        QTest::addRow("Alt+%c", letter) << int(letter) << QString::fromUtf8(menu);
+}
+
+void TestDeskWindow::altKeysOnTheDesk()
+{
+    QFETCH(int, letter);
+    QFETCH(QString, menu);
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    f.type("G1");
+    f.type("B3");
+    OpenedLog log; // whatever window a letter would open is only recorded
+    for (const char* c : {"TF01_NewGuest", "TF02_AddBook", "TSubbook_ListSB", "TF00_FindChose", "TF11_FindBook"})
+        log.record(c);
+    QTest::keyClick(d.edtName, Qt::Key(letter), Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QCOMPARE(popup ? popup->title() : QString(), menu);
+    if (popup)
+        QTest::keyClick(popup, Qt::Key_Escape);
+    QTRY_COMPARE(d.focusWidget(), d.edtName);
+    QCOMPARE(d.session().mode(), int(DeskSession::ModeCustomer));
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3' AND Bstate = 'Ret'"), 1);
+    QVERIFY(!F00_SetMoney && !F00_EditPS);
+    for (const char* c : {"TF01_NewGuest", "TF02_AddBook", "TSubbook_ListSB", "TF00_FindChose", "TF11_FindBook"})
+        unregisterWindow(c);
 }
 
 QTEST_MAIN(TestDeskWindow)

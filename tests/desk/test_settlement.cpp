@@ -451,7 +451,8 @@ void TestDeskSettlement::rowChangedBeforeSettlement()
     d.SubmitInput(QString());
     QCOMPARE(f.dump(), before);
     QCOMPARE(f.shop.prompts.last().kind, QStringLiteral("Err"));
-    QVERIFY2(f.shop.prompts.last().text.contains(QStringLiteral("已被結清或刪除")), qPrintable(f.shop.prompts.last().text));
+    QVERIFY2(f.shop.prompts.last().text.contains(QStringLiteral("已被結清或刪除")),
+             qPrintable(f.shop.prompts.last().text));
     QCOMPARE(d.mode(), int(DeskSession::ModeCustomer));
 }
 
@@ -562,7 +563,8 @@ void TestDeskSettlement::countersStopAtTheirLimit()
     QVERIFY(f.shop.prompts.shown().isEmpty());
     QCOMPARE(cell(f.shop, "SELECT RentNo || '/' || RentInNo FROM Guest WHERE GuestCode = 'G1'").toString(),
              QStringLiteral("32767/32767"));
-    QCOMPARE(cell(f.shop, "SELECT group_concat(Brrow_Total) FROM BookDetail").toString(), QStringLiteral("32767,32767"));
+    QCOMPARE(cell(f.shop, "SELECT group_concat(Brrow_Total) FROM BookDetail").toString(),
+             QStringLiteral("32767,32767"));
     d.ResetDesk();
     d.SubmitInput(QStringLiteral("G2"));
     d.SubmitInput(QStringLiteral("B1"));
