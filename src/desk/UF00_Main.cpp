@@ -3,6 +3,7 @@
 // in DeskSession; this file only forwards and shows.
 #include "desk/UF00_Main.h"
 
+#include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "core/Ufm_command.h"
 #include "customers/Payments.h"
@@ -472,6 +473,17 @@ void TF00_Main::RefreshCustomer()
     m_session->RefreshCustomer();
 }
 
+// Closing removes the visit's unsettled lines (its pending rentals go): only after the clerk says so.
+void TF00_Main::FormClose(CloseAction& action)
+{
+    if (!m_session->hasUnsettledLines())
+        return;
+    const QString text = QStringLiteral("客戶 %1 還有未結帳的項目，關閉後這些項目都會放棄。\n確定要關閉租書系統嗎？")
+                             .arg(m_session->guest().GuestCode);
+    if (Prompts::confirm(text, Prompts::kAppTitle, Buttons::YesNo) != Answer::Yes)
+        action = CloseAction::None;
+}
+
 void TF00_Main::SetOnDuty(const QString& code, const QString& name, const QDateTime& start)
 {
     m_session->SetOnDuty(code, name, start);
@@ -484,16 +496,12 @@ bool TF00_Main::IsDeskInFront() const
 
 bool TF00_Main::HandOverCustomer(const QString& code)
 {
-    edtName->setText(code);
-    btnOK->click();
-    return true;
+    return m_session->HandOverCustomer(code.trimmed());
 }
 
 bool TF00_Main::HandOverBook(const QString& barcode)
 {
-    edtName->setText(barcode);
-    btnOK->click();
-    return true;
+    return m_session->HandOverBook(barcode.trimmed());
 }
 
 int TF00_Main::currentRecNo() const
