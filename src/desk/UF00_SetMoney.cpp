@@ -34,7 +34,9 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
 {
     setObjectName(QStringLiteral("F00_SetMoney"));
     setWindowTitle(QStringLiteral("    調價"));
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
+    // A dialog, not a tool window: the desk's window-wide keys never act through it.
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     const Dataset& lines = session->qryBook();
     m_idno = cell(lines, recNo, "idno").toLongLong();
