@@ -18,6 +18,9 @@
 //    "PS" cell is drawn red. The bound labels show qryGuest(): Leave_Mon,
 //    Tot_Cost, Tot_OverDate, Papers, Pledge_Mon, PS. Reopening qryGuest from
 //    another window (a payment) copies the customer again and keeps the totals.
+//  - The searches hand over a customer code or a barcode through HandOverCustomer
+//    and HandOverBook, which act whatever the mode; closing the desk asks first
+//    when hasUnsettledLines().
 //  - Messages, the customer password and the beep go through Prompts. When a
 //    scanned book is out with several customers, the chooser callback picks one.
 //
