@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "app/RegisterWindows.h"
+#include "app/ShopLock.h"
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "core/UDMMain.h"
@@ -7,7 +9,6 @@
 #include "desk/UF00_Main.h"
 #include "framework/QtPrompts.h"
 #include "framework/ShopApplication.h"
-#include "app/RegisterWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,16 @@ int runApplication(int argc, char** argv)
     QApplication::setApplicationDisplayName(QString());
     const QStringList args = QApplication::arguments();
     const QString path = args.size() > 1 ? args.at(1) : QStringLiteral("BookDB.mdb");
+
+    // A second program on the same file would remove the first one's pending rentals: refuse it
+    // before the file is opened.
+    ShopLock lock(path);
+    if (const ShopLock::Result locked = lock.tryLock(); locked != ShopLock::Result::Locked) {
+        std::fprintf(stderr, "%s\n", qPrintable(lock.message(locked)));
+        Prompts::msgBox(lock.message(locked), Prompts::kAppTitle, QStringLiteral("Err"));
+        Prompts::setHandler(nullptr);
+        return 1;
+    }
 
     std::unique_ptr<TCustomerData> data;
     try {

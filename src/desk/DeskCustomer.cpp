@@ -6,6 +6,7 @@
 #include "core/Prompts.h"
 #include "core/UDMMain.h"
 #include "db/Clock.h"
+#include "desk/DeskRules.h"
 #include "desk/DeskSql.h"
 
 #include <QRegularExpression>
@@ -24,77 +25,122 @@ void DeskSession::OpenCustomer(const QString& entry)
             if (!slot.code.isEmpty())
                 code = slot.code;
         }
-        QString barcode;
-        Lookup found = FindCustomer(code);
-        if (found == Lookup::NotFound) {
-            // Not a customer: perhaps the barcode of a book someone has out.
-            Statement st(m_db, DeskSql::holdersOfBook());
-            st.bind({{QStringLiteral("BookCode"), entry}});
-            QStringList holders;
-            while (st.step())
-                holders << st.value(0).toString();
-            if (!holders.isEmpty()) {
-                QString holder = holders.first();
-                if (holders.size() > 1) {
-                    m_qrySelGuest->setSql(DeskSql::guestsHoldingBook());
-                    m_qrySelGuest->setParam(QStringLiteral("BookCode"), entry);
-                    m_qrySelGuest->open();
-                    const bool chosen = m_qrySelGuest->isEmpty() ? false : (m_choose ? m_choose(*m_qrySelGuest) : true);
-                    if (chosen && m_qrySelGuest->recNo() >= 1) {
-                        holder = m_qrySelGuest->text(QStringLiteral("GuestCode"));
-                    } else if (!m_qrySelGuest->isEmpty()) {
-                        m_qrySelGuest->close();
-                        selectInput();
-                        return; // closed without choosing
-                    }
-                    m_qrySelGuest->close();
-                }
-                if (HasReservation(entry))
-                    Prompts::msgBox(entry + QStringLiteral("有被預約！"), QStringLiteral("被預約"),
-                                    QStringLiteral("Inf"));
-                found = FindCustomer(holder);
-                barcode = entry;
-            }
-        }
-        if (found == Lookup::Refused) {
+        switch (FindCustomer(code)) {
+        case Lookup::Found:
+            admitCustomer(QString());
+            break;
+        case Lookup::Refused:
             closeCustomer();
-            return;
+            break;
+        case Lookup::NotFound:
+            openByBarcode(entry); // not a customer: perhaps the barcode of a book someone has out
+            break;
         }
-        if (found == Lookup::NotFound) {
+    });
+}
+
+bool DeskSession::OpenCustomerByCode(const QString& code)
+{
+    bool opened = false;
+    run([&] {
+        switch (FindCustomer(code)) {
+        case Lookup::Found:
+            admitCustomer(QString());
+            opened = true;
+            break;
+        case Lookup::Refused:
+            closeCustomer();
+            break;
+        case Lookup::NotFound:
             closeCustomer();
             selectInput();
             ShowStatus(QStringLiteral("無此筆資料！！"), QStringLiteral("無此筆資料！！"));
             Prompts::beep();
-            return;
+            break;
         }
-        const QString guestCode = m_guest.GuestCode;
-        AddHistory(m_guest.Name, guestCode);
-        m_mode = ModeCustomer;
-        m_day = Clock::today();
-        m_guest.RentTotal = 0;
-        m_guest.OverTotal = 0;
-        m_labH1 = modePrompt(ModeCustomer);
-        ShowStatus(guestCode + QStringLiteral("　") + m_guest.Name, QStringLiteral("請輸入書本條碼號"), true);
-        LoadCustomerLines(guestCode);
-        if (!barcode.isEmpty())
-            ScanBook(guestCode, barcode);
-        ShowHistory();
-        clearInput();
     });
+    return opened;
+}
+
+// Opens the customer who has the book out and marks it returned.
+bool DeskSession::openByBarcode(const QString& barcode)
+{
+    QStringList holders;
+    {
+        Statement st(m_db, DeskSql::holdersOfBook());
+        st.bind({{QStringLiteral("BookCode"), barcode}});
+        while (st.step())
+            holders << st.value(0).toString();
+    }
+    Lookup found = Lookup::NotFound;
+    if (!holders.isEmpty()) {
+        QString holder = holders.first();
+        if (holders.size() > 1) {
+            m_qrySelGuest->setSql(DeskSql::guestsHoldingBook());
+            m_qrySelGuest->setParam(QStringLiteral("BookCode"), barcode);
+            m_qrySelGuest->open();
+            const bool chosen = m_qrySelGuest->isEmpty() ? false : (m_choose ? m_choose(*m_qrySelGuest) : true);
+            if (chosen && m_qrySelGuest->recNo() >= 1) {
+                holder = m_qrySelGuest->text(QStringLiteral("GuestCode"));
+            } else if (!m_qrySelGuest->isEmpty()) {
+                m_qrySelGuest->close();
+                selectInput();
+                return false; // closed without choosing
+            }
+            m_qrySelGuest->close();
+        }
+        if (HasReservation(barcode))
+            Prompts::msgBox(barcode + QStringLiteral("有被預約！"), QStringLiteral("被預約"), QStringLiteral("Inf"));
+        found = FindCustomer(holder);
+    }
+    if (found == Lookup::Found) {
+        admitCustomer(barcode);
+        return true;
+    }
+    closeCustomer();
+    if (found == Lookup::NotFound) {
+        selectInput();
+        ShowStatus(QStringLiteral("無此筆資料！！"), QStringLiteral("無此筆資料！！"));
+        Prompts::beep();
+    }
+    return false;
+}
+
+// The customer FindCustomer found becomes the desk's: mode 3 with the lines; a
+// barcode the customer was found by is scanned once (marked returned).
+void DeskSession::admitCustomer(const QString& barcode)
+{
+    const QString guestCode = m_guest.GuestCode;
+    AddHistory(m_guest.Name, guestCode);
+    m_mode = ModeCustomer;
+    m_day = Clock::today();
+    m_guest.RentTotal = 0;
+    m_guest.OverTotal = 0;
+    m_labH1 = modePrompt(ModeCustomer);
+    ShowStatus(guestCode + QStringLiteral("　") + m_guest.Name, QStringLiteral("請輸入書本條碼號"), true);
+    LoadCustomerLines(guestCode);
+    if (!barcode.isEmpty())
+        ScanBook(guestCode, barcode);
+    ShowHistory();
+    clearInput();
 }
 
 DeskSession::Lookup DeskSession::FindCustomer(const QString& code)
 {
     Lookup result = Lookup::NotFound;
     run([&] {
-        m_qryGuest->setSql(QStringLiteral("SELECT * FROM Guest WHERE GuestCode = :CODE"));
-        m_qryGuest->clearParams();
-        m_qryGuest->setParam(QStringLiteral("CODE"), code);
-        m_qryGuest->open(); // copies the customer
-        if (m_qryGuest->isEmpty())
-            return;
-        if (m_qryGuest->boolean(QStringLiteral("pwdUse"))) {
-            const QString stored = m_qryGuest->text(QStringLiteral("Password"));
+        // The password comes first: nothing of the customer is read into the desk before it.
+        bool pwdUse = false;
+        QString stored;
+        {
+            Statement st(m_db, QStringLiteral("SELECT pwdUse, Password FROM Guest WHERE GuestCode = :CODE"));
+            st.bind({{QStringLiteral("CODE"), code}});
+            if (!st.step())
+                return;
+            pwdUse = st.value(0).toLongLong() != 0;
+            stored = st.value(1).toString();
+        }
+        if (pwdUse) {
             bool admitted = false;
             for (int attempt = 0; attempt < 3 && !admitted; ++attempt) {
                 const QString typed = Prompts::askPassword(QString());
@@ -111,9 +157,71 @@ DeskSession::Lookup DeskSession::FindCustomer(const QString& code)
                 return;
             }
         }
-        result = Lookup::Found;
+        m_qryGuest->setSql(QStringLiteral("SELECT * FROM Guest WHERE GuestCode = :CODE"));
+        m_qryGuest->clearParams();
+        m_qryGuest->setParam(QStringLiteral("CODE"), code);
+        m_qryGuest->open(); // copies the customer
+        if (!m_qryGuest->isEmpty())
+            result = Lookup::Found;
     });
     return result;
+}
+
+bool DeskSession::hasUnsettledLines() const
+{
+    if (!m_pending.empty())
+        return true;
+    for (size_t i = 1; i < m_lines.size(); ++i)
+        if (m_lines[i].State != DeskRules::Due)
+            return true;
+    return false;
+}
+
+bool DeskSession::HandOverCustomer(const QString& code)
+{
+    bool taken = false;
+    run([&] {
+        if (code.isEmpty())
+            return;
+        if (m_customerOpen && m_guest.GuestCode.compare(code, Qt::CaseInsensitive) == 0) {
+            // Already the desk's customer: back to renting, the visit kept.
+            m_mode = ModeCustomer;
+            m_labH1 = modePrompt(m_mode);
+            m_panel[2] = modeName(m_mode);
+            clearInput();
+            taken = true;
+            return;
+        }
+        if (m_customerOpen && hasUnsettledLines() &&
+            Prompts::confirm(QStringLiteral("客戶 %1 還有未結帳的項目。\n要放棄這些項目，改開客戶 %2 嗎？")
+                                 .arg(m_guest.GuestCode, code),
+                             QStringLiteral("切換客戶"), Buttons::YesNo) != Answer::Yes)
+            return;
+        ResetDesk();
+        taken = OpenCustomerByCode(code);
+    });
+    return taken;
+}
+
+bool DeskSession::HandOverBook(const QString& barcode)
+{
+    bool taken = false;
+    run([&] {
+        if (barcode.isEmpty())
+            return;
+        if (m_customerOpen) {
+            m_mode = ModeCustomer;
+            m_labH1 = modePrompt(m_mode);
+            m_panel[2] = modeName(m_mode);
+            ScanBook(m_guest.GuestCode, barcode);
+            taken = true;
+            return;
+        }
+        if (m_mode != ModeWaiting)
+            ResetDesk(); // a reading or amount mode holds nothing yet
+        taken = openByBarcode(barcode);
+    });
+    return taken;
 }
 
 void DeskSession::copyGuest()

@@ -40,7 +40,8 @@ qint64 DeskSession::insertReading(const QString& customer, const TBook& book)
                                {QStringLiteral("Now2"), now},
                                {QStringLiteral("WorkCode"), m_dutyCode}});
     const qint64 id = m_db.lastInsertId();
-    m_db.exec(QStringLiteral("UPDATE BookDetail SET Brrow_Total = Brrow_Total + 1 WHERE Code = :BookCode"),
+    m_db.exec(QStringLiteral("UPDATE BookDetail SET Brrow_Total = ") + DeskSql::countUp("Brrow_Total") +
+                  QStringLiteral(" WHERE Code = :BookCode"),
               {{QStringLiteral("BookCode"), book.Code}});
     return id;
 }
@@ -108,13 +109,13 @@ void DeskSession::MemberReading(const QString& customer, const QString& entry)
         {
             Transaction tx(m_db);
             const qint64 id = insertReading(customer, book);
-            m_db.exec(
-                QStringLiteral("UPDATE Guest SET RentNo = RentNo + 1,Last_Rent = :Today,"
-                               "Leave_Mon = Leave_Mon - :Cost,RentInNo = RentInNo + 1,Tot_Cost = Tot_Cost + :Cost "
-                               "WHERE GuestCode = :GuestCode"),
-                {{QStringLiteral("Today"), Clock::today()},
-                 {QStringLiteral("Cost"), book.Cost_Old},
-                 {QStringLiteral("GuestCode"), customer}});
+            m_db.exec(QStringLiteral("UPDATE Guest SET RentNo = ") + DeskSql::countUp("RentNo") +
+                          QStringLiteral(",Last_Rent = :Today,Leave_Mon = Leave_Mon - :Cost,RentInNo = ") +
+                          DeskSql::countUp("RentInNo") +
+                          QStringLiteral(",Tot_Cost = Tot_Cost + :Cost WHERE GuestCode = :GuestCode"),
+                      {{QStringLiteral("Today"), Clock::today()},
+                       {QStringLiteral("Cost"), book.Cost_Old},
+                       {QStringLiteral("GuestCode"), customer}});
             journal(customer, QStringLiteral("IN"), id, -book.Cost_Old);
             tx.commit();
         }

@@ -212,10 +212,7 @@ void DeskSession::AppendLine(const Dataset& row, int state)
 void DeskSession::LoadCustomerLines(const QString& code)
 {
     run([&] {
-        m_qryBook->setSql(DeskSql::customerLines());
-        m_qryBook->clearParams();
-        m_qryBook->setParam(QStringLiteral("Guest_CODE"), code);
-        m_qryBook->open();
+        openLines(code);
         m_lines.resize(1);
         for (int r = 1; r <= m_qryBook->recordCount(); ++r)
             m_lines.push_back(lineFromRow(*m_qryBook, r, Due));
@@ -224,12 +221,22 @@ void DeskSession::LoadCustomerLines(const QString& code)
     });
 }
 
-void DeskSession::reopenLines()
+void DeskSession::openLines(const QString& customer)
 {
+    QStringList pending;
+    for (qint64 id : m_pending)
+        pending << QString::number(id);
     m_qryBook->setSql(DeskSql::customerLines());
     m_qryBook->clearParams();
-    m_qryBook->setParam(QStringLiteral("Guest_CODE"), m_guest.GuestCode);
+    m_qryBook->setParam(QStringLiteral("Guest_CODE"), customer);
+    m_qryBook->setParam(QStringLiteral("Pending"),
+                        QLatin1Char('[') + pending.join(QLatin1Char(',')) + QLatin1Char(']'));
     m_qryBook->open();
+}
+
+void DeskSession::reopenLines()
+{
+    openLines(m_guest.GuestCode);
     syncLines();
 }
 
@@ -344,7 +351,7 @@ void DeskSession::writeDueDates(const DuePlan& plan, const TBookAry& lines)
 {
     for (const auto& [i, due] : plan.dues) {
         const TBook& l = lines[size_t(i)];
-        if (l.idno == 0 || l.IDate == due)
+        if (l.idno == 0 || l.IDate == due || m_fixedDue.count(l.idno))
             continue;
         m_db.exec(QStringLiteral("UPDATE Rent_Back SET IDate = :IDate WHERE idno = :idno AND Bstate = 'Ret'"),
                   {{QStringLiteral("IDate"), due}, {QStringLiteral("idno"), l.idno}});
@@ -357,6 +364,8 @@ void DeskSession::applyDueDates(const DuePlan& plan)
         if (i >= int(m_lines.size()))
             continue;
         TBook& l = m_lines[size_t(i)];
+        if (m_fixedDue.count(l.idno))
+            continue;
         l.IDate = due;
         l.OverDays = OverDays(due, m_day);
         redrawLine(i);
@@ -413,10 +422,7 @@ void DeskSession::RentBook(const QString& customer, const TBook& book, int index
         m_pending.push_back(line.idno);
         applyDueDates(plan);
         // The new line comes from its own row, found by its key.
-        m_qryBook->setSql(DeskSql::customerLines());
-        m_qryBook->clearParams();
-        m_qryBook->setParam(QStringLiteral("Guest_CODE"), customer);
-        m_qryBook->open();
+        openLines(customer);
         if (m_qryBook->locate(QStringLiteral("idno"), line.idno))
             m_lines.push_back(lineFromRow(*m_qryBook, m_qryBook->recNo(), NewRental));
         else

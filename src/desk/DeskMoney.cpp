@@ -90,7 +90,7 @@ bool DeskSession::SetLinePrice(int recNo, const QVariant& price, const QDate& du
         if (!price.isNull() && !text.isEmpty()) {
             bool ok = false;
             p = text.toLongLong(&ok);
-            if (!ok || p < 0 || p > 32767) {
+            if (!ok || p < 0 || p > DeskSql::kInt16Max) {
                 Prompts::msgBox(QStringLiteral("價格必須是 0 至 32767 的整數！"), QStringLiteral("調價"),
                                 QStringLiteral("Waning"));
                 return;
@@ -101,20 +101,76 @@ bool DeskSession::SetLinePrice(int recNo, const QVariant& price, const QDate& du
             return;
         }
         TBook& l = m_lines[size_t(i)];
-        m_db.exec(QStringLiteral("UPDATE Rent_Back SET piece = :piece, IDate = :IDate WHERE idno = :idno"),
+        // A renewal's date is the new loan's, which starts today; any other is the loan's own.
+        const bool renewal = l.State == Renewed;
+        const QDate rented = renewal ? Clock::today() : l.RDate.date();
+        if (due < rented) {
+            Prompts::msgBox(
+                QStringLiteral("還書日不能早於租書日 %1！").arg(rented.toString(QStringLiteral("yyyy/MM/dd"))),
+                QStringLiteral("調價"), QStringLiteral("Waning"));
+            return;
+        }
+        TBook changed = l;
+        changed.Fee = qint32(p);
+        changed.piece = qint32(p);
+        if (!renewal) {
+            changed.IDate = due;
+            changed.OverDays = OverDays(due, m_day);
+        }
+        if (refusedByJournal(changed, l.State))
+            return;
+        m_db.exec(renewal ? QStringLiteral("UPDATE Rent_Back SET piece = :piece WHERE idno = :idno")
+                          : QStringLiteral("UPDATE Rent_Back SET piece = :piece, IDate = :IDate WHERE idno = :idno"),
                   {{QStringLiteral("piece"), p}, {QStringLiteral("IDate"), due}, {QStringLiteral("idno"), l.idno}});
         const qint32 id = l.idno;
+        if (renewal)
+            m_renewalDue[id] = due;
+        else if (l.State == NewRental)
+            m_fixedDue.insert(id); // later rentals of the visit leave this date as the clerk set it
         removeCharge(i);
-        l.Fee = qint32(p);
-        l.piece = qint32(p);
-        l.IDate = due;
-        l.OverDays = OverDays(due, m_day);
+        l = changed;
         addCharge(i);
         reopenLines();
         moveToLine(lineOfId(id));
         done = true;
     });
     return done;
+}
+
+QDate DeskSession::lineDue(int recNo) const
+{
+    const int i = currentLine(recNo);
+    if (!i)
+        return {};
+    const TBook& l = m_lines[size_t(i)];
+    return l.State == Renewed ? renewalDue(l, Clock::today()) : l.IDate;
+}
+
+QDate DeskSession::renewalDue(const TBook& line, const QDate& today) const
+{
+    const auto it = m_renewalDue.find(line.idno);
+    return it != m_renewalDue.end() ? it->second : today.addDays(2);
+}
+
+bool DeskSession::refusedByJournal(const TBook& line, int state)
+{
+    TBook l = line;
+    l.State = std::uint8_t(state);
+    const Charge c = ChargeOf(l, m_day);
+    // Each charge is one journal row, whose amount holds 16 bits.
+    const auto tooLarge = [&](const QString& what, qint64 amount) {
+        Prompts::msgBox(QStringLiteral("「%1」的%2 %3 元超過單筆帳目的上限 %4 元，不能這樣標記！")
+                            .arg(l.Name, what)
+                            .arg(amount)
+                            .arg(DeskSql::kInt16Max),
+                        QStringLiteral("金額過大"), QStringLiteral("Waning"));
+        return true;
+    };
+    if (c.fine > DeskSql::kInt16Max)
+        return tooLarge(QStringLiteral("逾期罰金"), c.fine);
+    if (c.rent > DeskSql::kInt16Max)
+        return tooLarge(QStringLiteral("金額"), c.rent);
+    return false;
 }
 
 // --- money ----------------------------------------------------------------
@@ -192,11 +248,16 @@ void DeskSession::addCharge(int i)
     }
 }
 
-void DeskSession::setLineState(int i, int state)
+bool DeskSession::setLineState(int i, int state)
 {
+    if (refusedByJournal(m_lines[size_t(i)], state))
+        return false;
+    if (m_lines[size_t(i)].State == Renewed && state != Renewed)
+        m_renewalDue.erase(m_lines[size_t(i)].idno);
     removeCharge(i);
     m_lines[size_t(i)].State = std::uint8_t(state);
     addCharge(i);
     m_totalsShown = true;
     redrawLine(i);
+    return true;
 }

@@ -242,6 +242,8 @@ void DeskSession::closeCustomer()
     m_qryBook->close();
     m_qryGuest->close();
     m_lines.resize(1);
+    m_renewalDue.clear();
+    m_fixedDue.clear();
     m_guest = TGuest{};
     m_customerOpen = false;
     m_totalsShown = false;

@@ -18,6 +18,9 @@
 //    "PS" cell is drawn red. The bound labels show qryGuest(): Leave_Mon,
 //    Tot_Cost, Tot_OverDate, Papers, Pledge_Mon, PS. Reopening qryGuest from
 //    another window (a payment) copies the customer again and keeps the totals.
+//  - The searches hand over a customer code or a barcode through HandOverCustomer
+//    and HandOverBook, which act whatever the mode; closing the desk asks first
+//    when hasUnsettledLines().
 //  - Messages, the customer password and the beep go through Prompts. When a
 //    scanned book is out with several customers, the chooser callback picks one.
 //
@@ -35,6 +38,8 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 class DeskSession : public QObject {
@@ -76,8 +81,22 @@ public:
     void Action9(int recNo);    // F9: compensate
     // The price adjustment's OK: writes the loan row's price (empty: 0) and due
     // date, and moves the line and the running totals with it. False (with a
-    // message) when the price does not fit or the date is not valid.
+    // message) when the price does not fit, the date is not valid or before the
+    // rental day, or the line's charge would no longer fit the journal. On a
+    // renewed line the date is the renewal's due date; on a new rental it stays
+    // whatever later rentals do to the visit's due dates.
     bool SetLinePrice(int recNo, const QVariant& price, const QDate& due);
+    // The due date the price adjustment shows for a line: a renewed line's is its renewal's.
+    QDate lineDue(int recNo) const;
+    // A search hands the desk a customer code: it opens that customer whatever the mode,
+    // after asking when another customer's visit holds unsettled lines (No changes
+    // nothing). False when the desk did not take it.
+    bool HandOverCustomer(const QString& code);
+    // A search hands the desk a barcode: a scan for the open customer, or else the
+    // lookup of the customer who has that book out.
+    bool HandOverBook(const QString& barcode);
+    // The visit holds lines the settlement would act on (or pending rentals): a reset loses them.
+    bool hasUnsettledLines() const;
     // The note editor's OK: saves the customer's PS; the desk shows it at once.
     bool SavePS(const QString& note);
     // After the registration saved the open customer: re-read the row.
@@ -88,6 +107,8 @@ public:
 
     // --- the desk's routines (the window normally calls only the above) --
     void OpenCustomer(const QString& entry);
+    // Opens the customer with this code (no history number, no barcode); false when none.
+    bool OpenCustomerByCode(const QString& code);
     Lookup FindCustomer(const QString& code);
     void AddHistory(const QString& name, const QString& code);
     void ShowHistory();
@@ -172,6 +193,7 @@ private:
     const std::vector<int>& lineColumns(const Dataset& d) const;
     int lineOfId(qint64 id) const;
     int currentLine(int recNo) const;
+    void openLines(const QString& customer);
     void reopenLines();
     void syncLines();
     void moveToLine(int index);
@@ -179,7 +201,12 @@ private:
     QVariant calcField(const Dataset& d, int recNo, const QString& name) const;
     void addCharge(int index);
     void removeCharge(int index);
-    void setLineState(int index, int state);
+    bool setLineState(int index, int state);
+    // A line in `state` would journal an amount beyond the journal's 16 bits: says so.
+    bool refusedByJournal(const TBook& line, int state);
+    QDate renewalDue(const TBook& line, const QDate& today) const;
+    void admitCustomer(const QString& barcode);
+    bool openByBarcode(const QString& barcode);
     bool reRent(int index);
     DuePlan planDueDates(const TBookAry& lines, int rentedDigit);
     void writeDueDates(const DuePlan& plan, const TBookAry& lines);
@@ -202,7 +229,9 @@ private:
     QDate m_day; // the visit's day: the fines of its lines are counted on it
     TBookAry m_lines;
     CategoryCounts m_counts{};
-    std::vector<qint64> m_pending; // this visit's "Ret" rows, by idno
+    std::vector<qint64> m_pending;        // this visit's "Ret" rows, by idno
+    std::map<qint64, QDate> m_renewalDue; // due dates the clerk gave renewals, by the old loan's idno
+    std::set<qint64> m_fixedDue;          // new rentals whose due date the clerk set
     mutable std::vector<int> m_lineColumns, m_otherColumns;
     std::array<HistorySlot, 10> m_history;
     QString m_dutyCode, m_dutyName;

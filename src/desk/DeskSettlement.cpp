@@ -7,20 +7,35 @@
 #include "core/UDMMain.h"
 #include "db/Clock.h"
 #include "desk/DeskRules.h"
+#include "desk/DeskSql.h"
 
 using namespace DeskRules;
 
 namespace {
 
-// Statement A, by the line's own row; statement C is the same with Bstate 'BCK'.
+// Statement A, by the line's own row; statement C is the same with Bstate 'BCK'. Both close
+// only a loan that is still open, so a loan closed meanwhile (elsewhere) is never charged twice.
 const QString kCloseLoan = QStringLiteral("UPDATE Rent_Back SET flgRet = 1,InStudy = 0,BDate = :BDate,"
-                                          "OverMoney = :OverMoney WHERE idno = :idno");
+                                          "OverMoney = :OverMoney WHERE idno = :idno AND flgRet = 0");
 const QString kReturnLoan = QStringLiteral("UPDATE Rent_Back SET flgRet = 1,InStudy = 0,BDate = :BDate,"
-                                           "OverMoney = :OverMoney,BState = 'BCK' WHERE idno = :idno");
+                                           "OverMoney = :OverMoney,BState = 'BCK' WHERE idno = :idno AND flgRet = 0");
+// A returned or written-off copy is no longer on loan; the count never goes below 0.
+const QString kBackOnShelf = QStringLiteral("UPDATE BookDetail SET RetNum = MAX(RetNum - 1, 0) WHERE Code = :BookCode");
 // Statement B: the loan of a renewal.
 const QString kRenewalLoan = QStringLiteral("INSERT INTO Rent_Back (Guest_Code,Book_Code,RDate,IDate,New,piece,BDate,"
                                             "flgRet,InStudy,Bstate) VALUES (:Guest,:BookCode,:RDate,:IDate,'否',"
                                             ":piece,:BDate,0,0,'con1')");
+
+// The row a line's statement had to change is no longer as the desk read it: nothing of the
+// settlement may stay, so the whole transaction is given up with a message that says why.
+void expectOpen(int changed, const TBook& line)
+{
+    if (changed == 1)
+        return;
+    throw DbError(QStringLiteral("「%1」（%2）的借閱資料已被結清或刪除，這次結帳沒有記任何帳。\n"
+                                 "請按重設後再開啟這位客戶。")
+                      .arg(line.Name, line.Code));
+}
 
 } // namespace
 
@@ -35,13 +50,16 @@ void DeskSession::CountRental(const QString& customer, const QString& bookCode, 
 {
     run([&] {
         // A renewal closes one loan of the copy as it opens the other: the copies on loan stay.
-        m_db.exec(renewal ? QStringLiteral("UPDATE BookDetail SET Brrow_Total = Brrow_Total + 1 WHERE Code = :BookCode")
-                          : QStringLiteral("UPDATE BookDetail SET RetNum = RetNum + 1,Brrow_Total = Brrow_Total + 1 "
-                                           "WHERE Code = :BookCode"),
+        // Counters that only count stop at their column's largest value: they never block a settlement.
+        m_db.exec(renewal ? QStringLiteral("UPDATE BookDetail SET Brrow_Total = ") + DeskSql::countUp("Brrow_Total") +
+                                QStringLiteral(" WHERE Code = :BookCode")
+                          : QStringLiteral("UPDATE BookDetail SET RetNum = ") + DeskSql::countUp("RetNum") +
+                                QStringLiteral(",Brrow_Total = ") + DeskSql::countUp("Brrow_Total") +
+                                QStringLiteral(" WHERE Code = :BookCode"),
                   {{QStringLiteral("BookCode"), bookCode}});
-        m_db.exec(
-            QStringLiteral("UPDATE Guest SET RentNo = RentNo + 1,Last_Rent = :Today WHERE GuestCode = :GuestCode"),
-            {{QStringLiteral("Today"), Clock::today()}, {QStringLiteral("GuestCode"), customer}});
+        m_db.exec(QStringLiteral("UPDATE Guest SET RentNo = ") + DeskSql::countUp("RentNo") +
+                      QStringLiteral(",Last_Rent = :Today WHERE GuestCode = :GuestCode"),
+                  {{QStringLiteral("Today"), Clock::today()}, {QStringLiteral("GuestCode"), customer}});
     });
 }
 
@@ -78,19 +96,18 @@ void DeskSession::settleLines(const QString& customer, qint64& rent, qint64& fin
         switch (l.State) {
         case Compensated:
             // The copy is written off and its loan ends.
-            m_db.exec(
-                QStringLiteral("UPDATE BookDetail SET Number = Number - 1,RetNum = RetNum - 1 WHERE Code = :BookCode"),
-                book);
-            m_db.exec(kCloseLoan, loan);
+            expectOpen(m_db.exec(kCloseLoan, loan), l);
+            m_db.exec(QStringLiteral("UPDATE BookDetail SET Number = Number - 1 WHERE Code = :BookCode"), book);
+            m_db.exec(kBackOnShelf, book);
             journal(customer, QStringLiteral("PN"), l.idno, -l.piece);
             rent += l.piece;
             break;
         case Renewed:
-            m_db.exec(kCloseLoan, loan);
+            expectOpen(m_db.exec(kCloseLoan, loan), l);
             m_db.exec(kRenewalLoan, {{QStringLiteral("Guest"), customer},
                                      {QStringLiteral("BookCode"), l.Code},
                                      {QStringLiteral("RDate"), now},
-                                     {QStringLiteral("IDate"), today.addDays(2)},
+                                     {QStringLiteral("IDate"), renewalDue(l, today)},
                                      {QStringLiteral("piece"), l.Fee},
                                      {QStringLiteral("BDate"), now}});
             CountRental(customer, l.Code, true);
@@ -98,11 +115,13 @@ void DeskSession::settleLines(const QString& customer, qint64& rent, qint64& fin
             rent += l.Fee;
             break;
         case NewRental:
+            expectOpen(m_db.exec(QStringLiteral("UPDATE Rent_Back SET BState = 'RetB' "
+                                                "WHERE idno = :idno AND BState = 'Ret' AND flgRet = 0"),
+                                 {{QStringLiteral("idno"), l.idno}}),
+                       l);
             CountRental(customer, l.Code, false);
             journal(customer, QStringLiteral("DR"), l.idno, -l.Fee);
             rent += l.Fee;
-            m_db.exec(QStringLiteral("UPDATE Rent_Back SET BState = 'RetB' WHERE idno = :idno AND BState = 'Ret'"),
-                      {{QStringLiteral("idno"), l.idno}});
             done.push_back(l.idno);
             break;
         case Withdrawn:
@@ -111,8 +130,8 @@ void DeskSession::settleLines(const QString& customer, qint64& rent, qint64& fin
                 done.push_back(l.idno);
             break;
         case Returned:
-            m_db.exec(kReturnLoan, loan);
-            m_db.exec(QStringLiteral("UPDATE BookDetail SET RetNum = RetNum - 1 WHERE Code = :BookCode"), book);
+            expectOpen(m_db.exec(kReturnLoan, loan), l);
+            m_db.exec(kBackOnShelf, book);
             break;
         default:
             continue;

@@ -19,12 +19,15 @@ inline QString lineColumns()
 }
 
 // The open loans of a customer, the visit's new rentals among them (the key
-// last, so rows made in the same second keep one order).
+// last, so rows made in the same second keep one order). A pending rental
+// ("Ret") belongs to the visit that entered it: only this visit's own, whose
+// keys :Pending holds as a JSON array, are lines here.
 inline QString customerLines()
 {
     return QStringLiteral("SELECT ") + lineColumns() +
            QStringLiteral(" FROM Rent_Back R INNER JOIN BookDetail B ON R.Book_Code=B.Code"
                           " WHERE R.flgRet=0 AND R.Guest_CODE = :Guest_CODE"
+                          " AND (R.Bstate IS NOT 'Ret' OR R.idno IN (SELECT value FROM json_each(:Pending)))"
                           " ORDER BY R.RDate,B.Name,R.Vol,R.Book_Code,R.idno");
 }
 
@@ -49,16 +52,28 @@ inline QString findBook()
     return QStringLiteral("SELECT * FROM BookDetail WHERE Code = :CODE AND nullify = 0");
 }
 
+// Who has a book out: a rental still pending in a visit is not out yet.
 inline QString holdersOfBook()
 {
-    return QStringLiteral("SELECT DISTINCT Guest_CODE FROM Rent_Back WHERE Book_Code = :BookCode AND flgRet = 0");
+    return QStringLiteral("SELECT DISTINCT Guest_CODE FROM Rent_Back WHERE Book_Code = :BookCode AND flgRet = 0 "
+                          "AND Bstate IS NOT 'Ret'");
 }
 
 inline QString guestsHoldingBook()
 {
     return QStringLiteral("SELECT * FROM Guest WHERE GuestCode IN "
-                          "(SELECT Guest_CODE FROM Rent_Back WHERE Book_Code = :BookCode AND flgRet = 0) "
-                          "ORDER BY GuestCode");
+                          "(SELECT Guest_CODE FROM Rent_Back WHERE Book_Code = :BookCode AND flgRet = 0 "
+                          "AND Bstate IS NOT 'Ret') ORDER BY GuestCode");
+}
+
+// The largest value of a 16-bit column.
+inline constexpr int kInt16Max = 32767;
+
+// A counter raised by one that stops at its column's largest value (an empty one counts from 0).
+inline QString countUp(const char* column)
+{
+    const QString c = QLatin1String(column);
+    return QStringLiteral("MIN(COALESCE(%1, 0) + 1, %2)").arg(c).arg(kInt16Max);
 }
 
 inline QString insertRental()

@@ -6,7 +6,9 @@
 #include "framework/OkCancelButtons.h"
 #include "framework/RoundedCorners.h"
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,7 +19,9 @@ TF00_EditPS::TF00_EditPS(QWidget* owner, DeskSession* session) : Tfm_Base(owner)
 {
     setObjectName(QStringLiteral("F00_EditPS"));
     setWindowTitle(QStringLiteral("   修改提示"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    // A dialog, not a tool window: the desk's window-wide keys never act through it.
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     m_guest = session->guest().GuestCode;
 
     memPS = new QPlainTextEdit(surface());
@@ -33,11 +37,29 @@ TF00_EditPS::TF00_EditPS(QWidget* owner, DeskSession* session) : Tfm_Base(owner)
 
     connect(btnOK, &QPushButton::clicked, this, &TF00_EditPS::Ok);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    // Esc cancels, as "取消(&C)" does.
+    auto* esc = new QAction(this);
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    esc->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(esc);
+    connect(esc, &QAction::triggered, this, &QWidget::close);
     connect(session, &DeskSession::changed, this, &TF00_EditPS::followDesk);
 
+    memPS->installEventFilter(this);
     resize(420, 220);
     keepRoundedCorners(this);
     memPS->setFocus();
+}
+
+bool TF00_EditPS::eventFilter(QObject* watched, QEvent* event)
+{
+    // An Alt letter that is no key of this dialog types nothing into the note.
+    if (watched == memPS && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier)
+            return true;
+    }
+    return Tfm_Base::eventFilter(watched, event);
 }
 
 void TF00_EditPS::followDesk()

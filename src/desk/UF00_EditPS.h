@@ -19,6 +19,9 @@ public:
 
     void Ok();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void followDesk();
 

@@ -3,6 +3,7 @@
 // in DeskSession; this file only forwards and shows.
 #include "desk/UF00_Main.h"
 
+#include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "core/Ufm_command.h"
 #include "customers/Payments.h"
@@ -39,7 +40,10 @@ TF00_Main* F00_Main = nullptr;
 namespace {
 
 // The prompts and the history list break lines with "\n\r"; a label shows one line break.
-QString shown(QString text) { return text.replace(QStringLiteral("\n\r"), QStringLiteral("\n")); }
+QString shown(QString text)
+{
+    return text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+}
 
 QLabel* valueLabel(const QString& name, QWidget* parent)
 {
@@ -101,6 +105,7 @@ TF00_Main::TF00_Main(QWidget* owner) : Tfm_BaseISNAV(owner)
     buildBottom();
     buildActions();
     buildMenus();
+    keepBarButtonsOffAltKeys();
 
     setPanelWidths({300, 100, 100, 50});
     StatusBar1->installEventFilter(this);
@@ -160,6 +165,20 @@ void TF00_Main::buildTop()
     bar->addWidget(btnOK);
     bar->addWidget(btnReset);
 
+    // The underlined letters of these two are not window-wide keys: Alt+S belongs to the menu
+    // "查詢(&S)" and the reset stays on Insert and its button; Alt+K is a key of the desk itself.
+    btnOK->setShortcut(QKeySequence());
+    btnReset->setShortcut(QKeySequence());
+    auto* altK = new QAction(this);
+    altK->setObjectName(QStringLiteral("btnOK_AltK"));
+    altK->setShortcut(QKeySequence(Qt::ALT | Qt::Key_K));
+    altK->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(altK);
+    connect(altK, &QAction::triggered, this, [this] {
+        if (IsDeskInFront())
+            submit();
+    });
+
     connect(edtName, &QLineEdit::returnPressed, this, &TF00_Main::submit);
     connect(btnOK, &QPushButton::clicked, this, &TF00_Main::submit);
     connect(btnReset, &QPushButton::clicked, this, [this] { m_session->ResetDesk(); });
@@ -191,8 +210,7 @@ void TF00_Main::buildGrid()
         return QColor::fromRgb(QRgb(colour));
     });
     dxDBGrid1->onCellText([this](int recNo, const QString& field) -> QColor {
-        if (recNo >= 1 && field.compare(QLatin1String("PS"), Qt::CaseInsensitive) == 0
-            && m_session->remarkIsRed(recNo))
+        if (recNo >= 1 && field.compare(QLatin1String("PS"), Qt::CaseInsensitive) == 0 && m_session->remarkIsRed(recNo))
             return QColor(Qt::red);
         return {};
     });
@@ -226,8 +244,8 @@ void TF00_Main::buildBottom()
     Pledge_Mon = boundEdit(QStringLiteral("Pledge_Mon"), guest, bottom);
 
     const std::pair<const char*, QWidget*> row0[] = {
-        {"租書", lab1RentBook}, {"還書", lab2BackBook}, {"未還", lab3NotRent}, {"現存", Leave_Mon},
-        {"租金", lab5RentMoney}, {"逾期", lab6Over},    {"餘額", lab9BalMon},
+        {"租書", lab1RentBook},  {"還書", lab2BackBook}, {"未還", lab3NotRent}, {"現存", Leave_Mon},
+        {"租金", lab5RentMoney}, {"逾期", lab6Over},     {"餘額", lab9BalMon},
     };
     const std::pair<const char*, QWidget*> row1[] = {
         {"累計:", Tot_Cost}, {"逾期:", Tot_OverDate}, {"押証:", Papers}, {"押金", Pledge_Mon}};
@@ -317,8 +335,24 @@ void TF00_Main::buildActions()
     Action15_EditPS = addBarAction(QStringLiteral("Action15_EditPS"), QStringLiteral("改提示(&P)"),
                                    QKeySequence(Qt::CTRL | Qt::Key_F1), [this] {
                                        if (m_session->customerOpen())
-                                           openSingle(F00_EditPS, this, m_session);
+                                           returnFocusOnClose(openSingle(F00_EditPS, this, m_session));
                                    });
+}
+
+// The bar's buttons show their underlined letters but take no Alt keys: several share a letter
+// with each other or with a menu (Alt+S, Alt+R, Alt+E, Alt+M, Alt+P), and a shared letter would
+// only move the focus onto a button instead of opening the menu. A button takes its letter again
+// whenever its action changes, so it is given up again each time.
+void TF00_Main::keepBarButtonsOffAltKeys()
+{
+    const auto dropLetters = [this] {
+        for (QAbstractButton* b : findChildren<QAbstractButton*>())
+            if (b != btnOK && !b->shortcut().isEmpty() && b->window() == this)
+                b->setShortcut(QKeySequence());
+    };
+    dropLetters();
+    for (QAction* a : actions())
+        connect(a, &QAction::changed, this, dropLetters);
 }
 
 QAction* TF00_Main::addMenuWindow(QMenu* menu, const QString& caption, const QString& className, bool modal)
@@ -369,6 +403,15 @@ void TF00_Main::buildMenus()
 
     QMenu* shop = bar->addMenu(QStringLiteral("書店作業(&P)"));
     addMenuWindow(shop, QStringLiteral("結帳交班(&G)"), QStringLiteral("TF61_ChgShifts1"));
+
+    // A menu left (by Esc or by a choice) hands the keys back to the input box, not to the bar.
+    for (QMenu* menu : {add, find, reports, charts, settings, shop})
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!QApplication::activePopupWidget())
+                    focusInput(false);
+            });
+        });
 }
 
 // --- what the clerk does --------------------------------------------------------
@@ -402,7 +445,14 @@ void TF00_Main::Action5Execute()
         return;
     if (F00_SetMoney) // one price at a time: the open adjustment is dropped for the new line
         F00_SetMoney->close();
-    openSingle(F00_SetMoney, this, m_session, recNo);
+    returnFocusOnClose(openSingle(F00_SetMoney, this, m_session, recNo));
+}
+
+// The scanner types into the input box again as soon as a dialog of the desk is gone.
+void TF00_Main::returnFocusOnClose(Tfm_Base* dialog)
+{
+    connect(
+        dialog, &Tfm_Base::released, this, [this] { focusInput(true); }, Qt::UniqueConnection);
 }
 
 void TF00_Main::ActionMenuExecute()
@@ -418,27 +468,40 @@ void TF00_Main::submit()
         focusInput(m_session->inputSelected());
 }
 
-void TF00_Main::RefreshCustomer() { m_session->RefreshCustomer(); }
+void TF00_Main::RefreshCustomer()
+{
+    m_session->RefreshCustomer();
+}
+
+// Closing removes the visit's unsettled lines (its pending rentals go): only after the clerk says so.
+void TF00_Main::FormClose(CloseAction& action)
+{
+    if (!m_session->hasUnsettledLines())
+        return;
+    const QString text = QStringLiteral("客戶 %1 還有未結帳的項目，關閉後這些項目都會放棄。\n確定要關閉租書系統嗎？")
+                             .arg(m_session->guest().GuestCode);
+    if (Prompts::confirm(text, Prompts::kAppTitle, Buttons::YesNo) != Answer::Yes)
+        action = CloseAction::None;
+}
 
 void TF00_Main::SetOnDuty(const QString& code, const QString& name, const QDateTime& start)
 {
     m_session->SetOnDuty(code, name, start);
 }
 
-bool TF00_Main::IsDeskInFront() const { return QApplication::activeWindow() == this; }
+bool TF00_Main::IsDeskInFront() const
+{
+    return QApplication::activeWindow() == this;
+}
 
 bool TF00_Main::HandOverCustomer(const QString& code)
 {
-    edtName->setText(code);
-    btnOK->click();
-    return true;
+    return m_session->HandOverCustomer(code.trimmed());
 }
 
 bool TF00_Main::HandOverBook(const QString& barcode)
 {
-    edtName->setText(barcode);
-    btnOK->click();
-    return true;
+    return m_session->HandOverBook(barcode.trimmed());
 }
 
 int TF00_Main::currentRecNo() const
@@ -520,7 +583,8 @@ bool TF00_Main::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == StatusBar1 || (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == StatusBar1)) {
+        if (watched == StatusBar1 ||
+            (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == StatusBar1)) {
             openDateTimeSettings();
             return true;
         }
@@ -534,11 +598,14 @@ QString TF00_Main::clockText(const QDateTime& now)
 {
     const int s = now.time().second();
     const int signs = now.time().minute() % 2 == 1 ? 1 + s / 4 : 16 - s / 4;
-    return QLocale::c().toString(now, QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral("　δ")
-           + QString(signs, QLatin1Char('='));
+    return QLocale::c().toString(now, QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral("　δ") +
+           QString(signs, QLatin1Char('='));
 }
 
-void TF00_Main::tick() { setPanelText(3, clockText(Clock::now())); }
+void TF00_Main::tick()
+{
+    setPanelText(3, clockText(Clock::now()));
+}
 
 QStringList TF00_Main::dateTimeSettingsCommand()
 {

@@ -32,8 +32,10 @@ public:
     // The desk is the window in front (the guard of most of its shortcuts).
     bool IsDeskInFront() const;
 
-    // A search hands its choice to the desk: the customer search a customer code, the book
-    // search a barcode. Returns false when the desk did not take it.
+    // A search hands its choice to the desk, whatever the desk's mode: a customer code opens
+    // that customer (asking first when another customer's visit holds unsettled lines); a
+    // barcode is scanned for the open customer, or opens the customer who has the book out.
+    // Returns false when the desk did not take it.
     bool HandOverCustomer(const QString& code);
     bool HandOverBook(const QString& barcode);
 
@@ -81,6 +83,7 @@ protected:
     void Action4Execute() override;
     void Action5Execute() override;
     void ActionMenuExecute() override;
+    void FormClose(CloseAction& action) override;
 
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +96,8 @@ private:
     void buildMenus();
     QAction* addMenuWindow(QMenu* menu, const QString& caption, const QString& className, bool modal = false);
 
+    void keepBarButtonsOffAltKeys();
+    void returnFocusOnClose(Tfm_Base* dialog);
     void submit();
     void render();
     void onInputSet(const QString& text, bool selected);

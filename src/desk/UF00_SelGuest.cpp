@@ -5,6 +5,8 @@
 #include "framework/DBNavigator.h"
 #include "framework/RoundedCorners.h"
 
+#include <QAction>
+
 TF00_SelGuest* F00_SelGuest = nullptr;
 
 TF00_SelGuest::TF00_SelGuest(QWidget* owner, Dataset* guests) : Tfm_BaseISNAVGrid(owner)
@@ -13,6 +15,14 @@ TF00_SelGuest::TF00_SelGuest(QWidget* owner, Dataset* guests) : Tfm_BaseISNAVGri
     setWindowTitle(QStringLiteral("選擇客戶"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     BiDiDBNavigator1->hide(); // the list is only looked at and picked from
+    for (QAction* placeholder : {Action2, Action3, Action4})
+        setButtonVisible(placeholder, false);
+    // Esc closes the list without a choice, as F12 does.
+    auto* esc = new QAction(this);
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    esc->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(esc);
+    connect(esc, &QAction::triggered, this, [this] { Action12_Close->trigger(); });
 
     DBGrid* g = dxDBGrid1;
     g->setRowSelect(true).setEditable(false).setFitWidth(false).setFixedFirstBand(true);

@@ -8,6 +8,7 @@
 #include "framework/OkCancelButtons.h"
 #include "framework/RoundedCorners.h"
 
+#include <QAction>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -33,7 +34,9 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
 {
     setObjectName(QStringLiteral("F00_SetMoney"));
     setWindowTitle(QStringLiteral("    調價"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    // A dialog, not a tool window: the desk's window-wide keys never act through it.
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     const Dataset& lines = session->qryBook();
     m_idno = cell(lines, recNo, "idno").toLongLong();
@@ -51,7 +54,7 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
     edtPiece = new QLineEdit(cell(lines, recNo, "piece").toString(), surface());
     edtPiece->setObjectName(QStringLiteral("edtPiece"));
     edtPiece->setValidator(new QIntValidator(0, 32767, edtPiece));
-    edtIDate = new QDateEdit(dbDate(cell(lines, recNo, "IDate")), surface());
+    edtIDate = new QDateEdit(session->lineDue(recNo), surface()); // a renewal shows its own due date
     edtIDate->setObjectName(QStringLiteral("edtIDate"));
     edtIDate->setDisplayFormat(kShownDateFormat);
     MonthCalendar1 = new QCalendarWidget(surface());
@@ -61,8 +64,8 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
 
     auto* fields = new QGridLayout;
     const std::pair<QString, QWidget*> rows[] = {
-        {QStringLiteral("代碼："), labCode},   {QStringLiteral("書名："), labName},
-        {QStringLiteral("集數："), labVol},    {QStringLiteral("價格："), edtPiece},
+        {QStringLiteral("代碼："), labCode},    {QStringLiteral("書名："), labName},
+        {QStringLiteral("集數："), labVol},     {QStringLiteral("價格："), edtPiece},
         {QStringLiteral("還書日："), edtIDate},
     };
     int r = 0;
@@ -80,6 +83,12 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
     connect(MonthCalendar1, &QCalendarWidget::clicked, edtIDate, &QDateEdit::setDate);
     connect(btnOK, &QPushButton::clicked, this, &TF00_SetMoney::Ok);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    // Esc cancels, as "取消(&C)" does.
+    auto* esc = new QAction(this);
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    esc->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(esc);
+    connect(esc, &QAction::triggered, this, &QWidget::close);
     connect(session, &DeskSession::changed, this, &TF00_SetMoney::followDesk);
     edtPiece->installEventFilter(this);
     edtIDate->installEventFilter(this);

@@ -147,7 +147,18 @@ private slots:
     void clock_data();
     void clock();
     void dateTimeSettingsOnDoubleClick();
+    void closingTheDeskEndsIt_data();
     void closingTheDeskEndsIt();
+    void nothingShownBeforeThePassword_data();
+    void nothingShownBeforeThePassword();
+    void handOverCustomer_data();
+    void handOverCustomer();
+    void handOverBook_data();
+    void handOverBook();
+    void dialogKeysStayWithTheDialog_data();
+    void dialogKeysStayWithTheDialog();
+    void altKeysOnTheDesk_data();
+    void altKeysOnTheDesk();
 };
 
 void TestDeskWindow::startState()
@@ -541,6 +552,8 @@ void TestDeskWindow::chooseCustomer_data()
                                                << "G1";
     QTest::newRow("closed") << "close"
                             << "";
+    QTest::newRow("Esc") << "esc"
+                         << "";
 }
 
 void TestDeskWindow::chooseCustomer()
@@ -550,7 +563,7 @@ void TestDeskWindow::chooseCustomer()
     DeskWindow f;
     f.shop.addLoan("G2", "B1", 1, 5);
     QString caption;
-    QStringList bands;
+    QStringList bands, buttons;
     int rows = 0;
     bool rounded = false;
     Tfm_Base::setModalDriver([&](Tfm_Base* w) {
@@ -569,15 +582,22 @@ void TestDeskWindow::chooseCustomer()
         } else if (how == "double click") {
             const QModelIndex cell = grid->datasetModel()->index(0, 3);
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        } else if (how == "esc") {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Escape);
         } else {
             list->close();
         }
+        for (QAction* a : list->barOrder())
+            if (a && list->isButtonVisible(a))
+                buttons << a->iconText();
     });
     f.type("B1");
     QCOMPARE(caption, QStringLiteral("選擇客戶"));
     QCOMPARE(bands, (QStringList{"客戶", "基本資料", "Other"}));
     QCOMPARE(rows, 2);
     QVERIFY(rounded);
+    QVERIFY2(!buttons.join(' ').contains("Action"), qPrintable(buttons.join(' ')));
     QCOMPARE(f.desk->session().guest().GuestCode, opened);
     if (!opened.isEmpty()) // the scanned book is marked returned for the chosen customer
         QCOMPARE(f.shown("B1", "State"), QStringLiteral("還書"));
@@ -596,7 +616,7 @@ void TestDeskWindow::priceAdjustment()
     TF00_SetMoney* w = F00_SetMoney;
     QCOMPARE(w->windowTitle(), QStringLiteral("    調價"));
     QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(w->windowType(), Qt::Tool);
+    QCOMPARE(w->windowType(), Qt::Dialog); // a tool window would let the desk's Alt letters act on it
     QVERIFY(!w->mask().isEmpty() && !w->mask().contains(QPoint(4, 4)));
     QVERIFY(w->mask().contains(w->rect().center()));
     QCOMPARE(w->labCode->text(), QStringLiteral("B3"));
@@ -735,17 +755,291 @@ void TestDeskWindow::dateTimeSettingsOnDoubleClick()
     QTRY_COMPARE(argsGiven(), QByteArray("datetime"));
 }
 
+void TestDeskWindow::closingTheDeskEndsIt_data()
+{
+    QTest::addColumn<QString>("entry"); // entered after opening G1
+    QTest::addColumn<int>("answer");    // -1: not asked
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("nothing entered") << "" << -1 << true;
+    QTest::newRow("a rental, closed anyway") << "B3" << int(Answer::Yes) << true;
+    QTest::newRow("a rental, kept open") << "B3" << int(Answer::No) << false;
+    QTest::newRow("a return, kept open") << "B1" << int(Answer::No) << false;
+}
+
 void TestDeskWindow::closingTheDeskEndsIt()
 {
+    QFETCH(QString, entry);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
     DeskWindow f;
     f.type("G1");
-    f.type("B3");
+    if (!entry.isEmpty())
+        f.type(entry);
+    if (answer >= 0)
+        f.shop.prompts.setNextAnswer(Answer(answer));
     QPointer<TF00_Main> desk = f.desk.release();
     QTest::keyClick(desk->edtName, Qt::Key_F12);
     runDeferredDeletes();
-    QVERIFY(!desk);
-    QVERIFY(!F00_Main);
-    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3'"), 0); // the unsettled rental goes with it
+    QCOMPARE(f.shop.prompts.shown().size(), answer >= 0 ? 1 : 0);
+    QVERIFY(f.shop.prompts.drained());
+    QCOMPARE(!desk, closed);
+    QCOMPARE(!F00_Main, closed);
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3'"), entry == "B3" && !closed ? 1 : 0);
+    if (desk) {
+        QCOMPARE(desk->session().lab1RentBook(), QString(entry == "B3" ? "1" : "0"));
+        f.desk.reset(desk.data());
+    }
+}
+
+namespace {
+// Notes what the desk shows at the moment the password is asked.
+struct PasswordSpy : PromptRecorder {
+    TF00_Main* desk = nullptr;
+    QStringList seen;
+    QString askPassword(const QString& initial) override
+    {
+        seen << desk->Leave_Mon->text() + desk->PS->toPlainText() + desk->lab9BalMon->text() + desk->Tot_Cost->text() +
+                    desk->LMDLabelFill1->text().remove(QStringLiteral("等待輸入..."));
+        return PromptRecorder::askPassword(initial);
+    }
+};
+} // namespace
+
+void TestDeskWindow::nothingShownBeforeThePassword_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<bool>("admitted");
+    QTest::newRow("right") << QStringList{"1234"} << true;
+    QTest::newRow("wrong three times") << QStringList{"1", "2", "3"} << false;
+    QTest::newRow("cancelled") << QStringList{Prompts::kCancel} << false;
+}
+
+void TestDeskWindow::nothingShownBeforeThePassword()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(bool, admitted);
+    DeskWindow f;
+    f.shop.db().exec("UPDATE Guest SET pwdUse = 1, Password = '1234', PS = '常遲還', Tot_Cost = 77 "
+                     "WHERE GuestCode = 'G1'");
+    PasswordSpy spy;
+    spy.desk = f.desk.get();
+    for (const QString& t : typed)
+        spy.setNextPassword(t);
+    f.type("G1");
+    QCOMPARE(spy.seen, QStringList(typed.size(), QString()));
+    QCOMPARE(f.desk->Leave_Mon->text(), QString(admitted ? "100" : ""));
+    QCOMPARE(f.desk->PS->toPlainText(), QString(admitted ? "常遲還" : ""));
+    QCOMPARE(f.desk->session().customerOpen(), admitted);
+}
+
+// A search hands a customer code to the desk: it opens that customer whatever the desk was doing.
+void TestDeskWindow::handOverCustomer_data()
+{
+    QTest::addColumn<QStringList>("before"); // entries typed, "F4" steps the mode
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("answer"); // -1: not asked
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<int>("pending"); // G1's rental of B3 still pending
+    QTest::newRow("waiting, a code that is also a history number")
+        << QStringList{"G3", "G2", "G1", ""} << "3" << -1 << "3" << 0;
+    QTest::newRow("cash amount mode") << QStringList{"F4", "F4"} << "G2" << -1 << "G2" << 0;
+    QTest::newRow("walk-in reading mode") << QStringList{"F4"} << "g2" << -1 << "G2" << 0;
+    QTest::newRow("another customer, nothing entered") << QStringList{"G1"} << "G2" << -1 << "G2" << 0;
+    QTest::newRow("another customer's rental, dropped")
+        << QStringList{"G1", "B3"} << "G2" << int(Answer::Yes) << "G2" << 0;
+    QTest::newRow("another customer's rental, kept") << QStringList{"G1", "B3"} << "G2" << int(Answer::No) << "G1" << 1;
+    QTest::newRow("another customer's return, kept, in reading mode")
+        << QStringList{"G1", "B1", "F4"} << "G2" << int(Answer::No) << "G1" << 0;
+    QTest::newRow("the same customer keeps the visit") << QStringList{"G1", "B3", "F4"} << "G1" << -1 << "G1" << 1;
+    QTest::newRow("no such customer") << QStringList{"F4"} << "NOSUCH" << -1 << "" << 0;
+}
+
+void TestDeskWindow::handOverCustomer()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, code);
+    QFETCH(int, answer);
+    QFETCH(QString, open);
+    QFETCH(int, pending);
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    f.shop.addGuest("3", QStringLiteral("三號"));
+    f.shop.addGuest("G3", QStringLiteral("張三"));
+    for (const QString& step : before) {
+        if (step == "F4")
+            QTest::keyClick(d.edtName, Qt::Key_F4);
+        else
+            f.type(step);
+    }
+    const QString beforeLines = d.lab1RentBook->text() + d.lab2BackBook->text();
+    const int modeBefore = d.session().mode();
+    if (answer >= 0)
+        f.shop.prompts.setNextAnswer(Answer(answer));
+    QCOMPARE(d.HandOverCustomer(code), !open.isEmpty() && (answer != int(Answer::No)));
+    QCOMPARE(f.shop.prompts.shown().size(), answer >= 0 ? 1 : 0);
+    QVERIFY(f.shop.prompts.drained());
+    QCOMPARE(d.session().guest().GuestCode, open);
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3' AND Bstate = 'Ret'"), pending);
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = '金額'"), 0);
+    if (!open.isEmpty()) {
+        QCOMPARE(d.session().mode(), answer == int(Answer::No) ? modeBefore : int(DeskSession::ModeCustomer));
+        QCOMPARE(d.LMDLabelFill1->text().section(QStringLiteral("　"), 0, 0), open);
+    }
+    if (answer == int(Answer::No) || code == "G1")
+        QCOMPARE(d.lab1RentBook->text() + d.lab2BackBook->text(), beforeLines);
+}
+
+// A search hands a barcode to the desk: a scan for the open customer, else the customer who has it out.
+void TestDeskWindow::handOverBook_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("waiting, a book on loan") << QStringList{} << "B1"
+                                             << "G1"
+                                             << "還書";
+    QTest::newRow("cash amount mode, a book on loan") << QStringList{"F4", "F4"} << "b1"
+                                                      << "G1"
+                                                      << "還書";
+    QTest::newRow("customer open, a book on the shelf") << QStringList{"G2"} << "B3"
+                                                        << "G2"
+                                                        << "";
+    QTest::newRow("customer open, the customer's own loan") << QStringList{"G1"} << "B2"
+                                                            << "G1"
+                                                            << "還書";
+    QTest::newRow("reading mode, a book on the shelf") << QStringList{"G2", "F4"} << "B3"
+                                                       << "G2"
+                                                       << "";
+    QTest::newRow("waiting, a book on the shelf") << QStringList{} << "B3"
+                                                  << ""
+                                                  << "";
+}
+
+void TestDeskWindow::handOverBook()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, barcode);
+    QFETCH(QString, open);
+    QFETCH(QString, state);
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    for (const QString& step : before) {
+        if (step == "F4")
+            QTest::keyClick(d.edtName, Qt::Key_F4);
+        else
+            f.type(step);
+    }
+    QCOMPARE(d.HandOverBook(barcode), !open.isEmpty());
+    QCOMPARE(d.session().guest().GuestCode, open);
+    QCOMPARE(d.session().mode(), int(open.isEmpty() ? DeskSession::ModeWaiting : DeskSession::ModeCustomer));
+    QCOMPARE(f.shop.count("Rent_Back", "InStudy = 1"), 0);
+    if (!open.isEmpty()) {
+        QVERIFY(f.row(barcode.toUpper()));
+        QCOMPARE(f.shown(barcode.toUpper(), "State"), state);
+        if (state.isEmpty()) // a new rental
+            QCOMPARE(d.lab1RentBook->text(), QStringLiteral("1"));
+    }
+}
+
+// Keys pressed in one of the desk's dialogs act on that dialog only; when it closes, the
+// scanner's keys go to the input box again.
+void TestDeskWindow::dialogKeysStayWithTheDialog_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("outcome"); // "open", "saved" or "dropped"
+    for (const char* dialog : {"price", "note"}) {
+        const auto row = [&](const char* name, QKeyCombination key, const char* outcome) {
+            QTest::addRow("%s, %s", dialog, name) << dialog << key << outcome;
+        };
+        row("Alt+K", Qt::ALT | Qt::Key_K, "open");
+        row("Alt+S", Qt::ALT | Qt::Key_S, "open");
+        row("Insert", QKeyCombination(Qt::Key_Insert), "open");
+        row("F4", QKeyCombination(Qt::Key_F4), "open");
+        row("Alt+O", Qt::ALT | Qt::Key_O, "saved");
+        row("Alt+C", Qt::ALT | Qt::Key_C, "dropped");
+        row("Esc", QKeyCombination(Qt::Key_Escape), "dropped");
+    }
+}
+
+void TestDeskWindow::dialogKeysStayWithTheDialog()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, outcome);
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    f.type("G1");
+    f.type("B3"); // the current row, fee 10
+    QPointer<Tfm_Base> w;
+    if (dialog == "price") {
+        QTest::keyClick(d.dxDBGrid1, Qt::Key_F5);
+        w = F00_SetMoney;
+        F00_SetMoney->edtPiece->setText("8");
+    } else {
+        QTest::keyClick(d.edtName, Qt::Key_F1, Qt::ControlModifier);
+        w = F00_EditPS;
+        F00_EditPS->memPS->setPlainText(QStringLiteral("新提示"));
+    }
+    QVERIFY(w);
+    QApplication::setActiveWindow(w); // a window manager hands the keys to a dialog it shows
+    QTRY_COMPARE(QApplication::activeWindow(), w.data());
+    QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+    QTest::qWait(200); // a button's Alt letter clicks it a moment later
+    runDeferredDeletes();
+    QCOMPARE(bool(w), outcome == "open");
+    QVERIFY(!QApplication::activePopupWidget()); // no menu of the desk opened
+    const bool saved = dialog == "price"
+                           ? f.shop.scalar("SELECT piece FROM Rent_Back WHERE Book_Code = 'B3'").toInt() == 8
+                           : f.shop.scalar("SELECT PS FROM Guest WHERE GuestCode = 'G1'").toString() == "新提示";
+    QCOMPARE(saved, outcome == "saved");
+    QCOMPARE(d.session().mode(), int(DeskSession::ModeCustomer));
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3' AND Bstate = 'Ret'"), 1); // not settled, not reset
+    if (!w)
+        QCOMPARE(d.focusWidget(), d.edtName);
+    else
+        w->close();
+}
+
+// The menu bar's Alt letters open its menus; no Alt letter takes the focus off the input box or
+// resets the visit.
+void TestDeskWindow::altKeysOnTheDesk_data()
+{
+    QTest::addColumn<int>("letter");
+    QTest::addColumn<QString>("menu");
+    const std::pair<char, const char*> keys[] = {
+        {'I', "新增(&I)"},   {'S', "查詢(&S)"}, {'R', "報表(&R)"},
+        {'D', "統計圖(&D)"}, {'E', "設定(&E)"}, {'P', "書店作業(&P)"},
+        {'M', ""},           {'O', ""},         {'C', ""},
+        {'N', ""},           {'B', ""},         {'L', ""},
+    };
+    for (const auto& [letter, menu] : keys)
+        QTest::addRow("Alt+%c", letter) << int(letter) << QString::fromUtf8(menu);
+}
+
+void TestDeskWindow::altKeysOnTheDesk()
+{
+    QFETCH(int, letter);
+    QFETCH(QString, menu);
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    f.type("G1");
+    f.type("B3");
+    OpenedLog log; // whatever window a letter would open is only recorded
+    for (const char* c : {"TF01_NewGuest", "TF02_AddBook", "TSubbook_ListSB", "TF00_FindChose", "TF11_FindBook"})
+        log.record(c);
+    QTest::keyClick(d.edtName, Qt::Key(letter), Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QCOMPARE(popup ? popup->title() : QString(), menu);
+    if (popup)
+        QTest::keyClick(popup, Qt::Key_Escape);
+    QTRY_COMPARE(d.focusWidget(), d.edtName);
+    QCOMPARE(d.session().mode(), int(DeskSession::ModeCustomer));
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3' AND Bstate = 'Ret'"), 1);
+    QVERIFY(!F00_SetMoney && !F00_EditPS);
+    for (const char* c : {"TF01_NewGuest", "TF02_AddBook", "TSubbook_ListSB", "TF00_FindChose", "TF11_FindBook"})
+        unregisterWindow(c);
 }
 
 QTEST_MAIN(TestDeskWindow)

@@ -22,6 +22,15 @@ private slots:
     void cashAmounts();
     void priceAdjustment();
     void noteShowsAtOnce();
+    void rowChangedBeforeSettlement_data();
+    void rowChangedBeforeSettlement();
+    void twoDesksOnOneLoan_data();
+    void twoDesksOnOneLoan();
+    void anotherVisitsPendingRentalIsNoLine();
+    void countersStopAtTheirLimit();
+    void chargeBeyondTheJournalIsRefused_data();
+    void chargeBeyondTheJournalIsRefused();
+    void adjustedDueDateIsTheOneUsed();
 };
 
 namespace {
@@ -397,6 +406,250 @@ void TestDeskSettlement::noteShowsAtOnce()
     QCOMPARE(d.guest().PS, QStringLiteral("押金未付"));
     QCOMPARE(cell(f.shop, "SELECT PS FROM Guest WHERE GuestCode = 'G1'").toString(), QStringLiteral("押金未付"));
     QCOMPARE(d.guest().RentTotal, 10);
+}
+
+// What the desk marked is changed by someone else before the settlement: nothing of it is
+// written and nothing is charged; the desk stays on the customer and says why.
+void TestDeskSettlement::rowChangedBeforeSettlement_data()
+{
+    QTest::addColumn<QString>("mark"); // "scan", "F6", "F9" on B1, or "rent" N1
+    QTest::addColumn<QString>("elsewhere");
+    QTest::newRow("pending rental removed") << "rent"
+                                            << "DELETE FROM Rent_Back WHERE Bstate = 'Ret'";
+    QTest::newRow("returned loan closed") << "scan"
+                                          << "UPDATE Rent_Back SET flgRet = 1 WHERE Book_Code = 'B1'";
+    QTest::newRow("returned loan deleted") << "scan"
+                                           << "DELETE FROM Rent_Back WHERE Book_Code = 'B1'";
+    QTest::newRow("renewed loan closed") << "F6"
+                                         << "UPDATE Rent_Back SET flgRet = 1 WHERE Book_Code = 'B1'";
+    QTest::newRow("compensated loan closed") << "F9"
+                                             << "UPDATE Rent_Back SET flgRet = 1 WHERE Book_Code = 'B1'";
+}
+
+void TestDeskSettlement::rowChangedBeforeSettlement()
+{
+    QFETCH(QString, mark);
+    QFETCH(QString, elsewhere);
+    DeskFixture f;
+    f.shop.addGuest("G1", QStringLiteral("王"), 100);
+    f.shop.addBook("B1", QStringLiteral("海賊"), 101, 10, 5);
+    f.shop.addBook("N1", QStringLiteral("三國"), 201, 10, 5);
+    f.shop.addLoan("G1", "B1", 7, -2);
+    f.start();
+    DeskSession& d = *f.desk;
+    d.SubmitInput(QStringLiteral("G1"));
+    if (mark == "rent")
+        d.SubmitInput(QStringLiteral("N1"));
+    else if (mark == "scan")
+        d.SubmitInput(QStringLiteral("B1"));
+    else if (mark == "F6")
+        d.Action6(f.line("B1"));
+    else
+        d.Action9(f.line("B1"));
+    f.shop.db().exec(elsewhere);
+    const QString before = f.dump();
+    d.SubmitInput(QString());
+    QCOMPARE(f.dump(), before);
+    QCOMPARE(f.shop.prompts.last().kind, QStringLiteral("Err"));
+    QVERIFY2(f.shop.prompts.last().text.contains(QStringLiteral("已被結清或刪除")),
+             qPrintable(f.shop.prompts.last().text));
+    QCOMPARE(d.mode(), int(DeskSession::ModeCustomer));
+}
+
+// Two desks at one customer mark the same loan: the one that settles first charges it, the other's
+// settlement is refused whole, so no fine or fee is charged twice and no count goes below 0.
+void TestDeskSettlement::twoDesksOnOneLoan_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("journal");
+    QTest::newRow("both return") << "scan"
+                                 << "scan"
+                                 << "OV-10";
+    QTest::newRow("both renew") << "F6"
+                                << "F6"
+                                << "CO-10 OV-10";
+    QTest::newRow("renew, then return") << "F6"
+                                        << "scan"
+                                        << "CO-10 OV-10";
+    QTest::newRow("both compensate") << "F9"
+                                     << "F9"
+                                     << "PN-10 OV-10";
+}
+
+void TestDeskSettlement::twoDesksOnOneLoan()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, journal);
+    DeskFixture f;
+    f.shop.addGuest("G1", QStringLiteral("王"), 100);
+    f.shop.addBook("B1", QStringLiteral("海賊"), 101, 10, 5);
+    f.shop.addBook("B2", QStringLiteral("火影"), 102, 10, 5);
+    f.shop.addLoan("G1", "B1", 7, -2);
+    f.shop.addLoan("G1", "B2", 7, 2);
+    f.start();
+    DeskSession other(f.shop.db());
+    const auto mark = [&](DeskSession& d, const QString& how) {
+        d.SubmitInput(QStringLiteral("G1"));
+        const int i = d.lines()[1].Code == "B1" ? 1 : 2;
+        if (how == "scan")
+            d.SubmitInput(QStringLiteral("B1"));
+        else if (how == "F6")
+            d.Action6(i);
+        else
+            d.Action9(i);
+    };
+    mark(*f.desk, first);
+    f.desk->SubmitInput(QStringLiteral("B2")); // a return of a loan nobody else touched
+    mark(other, second);
+    f.settleChecked();
+    const double balance = f.balance("G1");
+    const QString settled = f.dump();
+    other.SubmitInput(QString());
+    QCOMPARE(f.dump(), settled);
+    QCOMPARE(f.balance("G1"), balance);
+    QCOMPARE(cell(f.shop, "SELECT group_concat(Mode || piece, ' ') FROM GuestCost").toString(), journal);
+    QVERIFY(cell(f.shop, "SELECT MIN(RetNum) FROM BookDetail").toInt() >= 0);
+    QCOMPARE(other.mode(), int(DeskSession::ModeCustomer));
+}
+
+void TestDeskSettlement::anotherVisitsPendingRentalIsNoLine()
+{
+    DeskFixture f;
+    f.shop.addGuest("G1", QStringLiteral("王"), 100);
+    f.shop.addBook("B1", QStringLiteral("海賊"), 101, 10, 5);
+    f.shop.addBook("N1", QStringLiteral("三國"), 201, 10, 5);
+    f.shop.addLoan("G1", "B1", 3, 2);
+    f.start();
+    DeskSession other(f.shop.db());
+    other.SubmitInput(QStringLiteral("G1"));
+    other.SubmitInput(QStringLiteral("N1")); // pending in the other visit
+    f.desk->SubmitInput(QStringLiteral("G1"));
+    QCOMPARE(f.desk->lines().size(), size_t(2));
+    QVERIFY(!f.line("N1"));
+    QCOMPARE(f.desk->lab3NotRent(), QStringLiteral("1"));
+    f.desk->SubmitInput(QStringLiteral("*"));
+    f.settleChecked();
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'N1' AND Bstate = 'Ret' AND flgRet = 0"), 1);
+    // Nor is it a book on loan that opens its customer.
+    f.desk->SubmitInput(QStringLiteral("N1"));
+    QVERIFY(!f.desk->customerOpen());
+    QCOMPARE(f.desk->panelText(0), QStringLiteral("無此筆資料！！"));
+    other.SubmitInput(QString());
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'N1' AND Bstate = 'RetB'"), 1);
+}
+
+void TestDeskSettlement::countersStopAtTheirLimit()
+{
+    DeskFixture f;
+    f.shop.addGuest("G1", QStringLiteral("王"), 100);
+    f.shop.addGuest("G2", QStringLiteral("李"), 100);
+    f.shop.addBook("N1", QStringLiteral("三國"), 201, 10, 5);
+    f.shop.addBook("B1", QStringLiteral("海賊"), 101, 10, 5);
+    f.shop.addLoan("G1", "B1", 3, 2);
+    f.shop.db().exec("UPDATE Guest SET RentNo = 32767, RentInNo = 32767 WHERE GuestCode = 'G1'");
+    f.shop.db().exec("UPDATE Guest SET RentNo = NULL WHERE GuestCode = 'G2'");
+    f.shop.db().exec("UPDATE BookDetail SET Brrow_Total = 32767");
+    f.start();
+    DeskSession& d = *f.desk;
+    d.SubmitInput(QStringLiteral("G1"));
+    d.SubmitInput(QStringLiteral("N1"));
+    d.Action6(f.line("B1"));
+    f.settleChecked();
+    d.SubmitInput(QStringLiteral("G1"));
+    d.Action4(); // in-store reading by the customer
+    d.SubmitInput(QStringLiteral("N1"));
+    QVERIFY(f.shop.prompts.shown().isEmpty());
+    QCOMPARE(cell(f.shop, "SELECT RentNo || '/' || RentInNo FROM Guest WHERE GuestCode = 'G1'").toString(),
+             QStringLiteral("32767/32767"));
+    QCOMPARE(cell(f.shop, "SELECT group_concat(Brrow_Total) FROM BookDetail").toString(),
+             QStringLiteral("32767,32767"));
+    d.ResetDesk();
+    d.SubmitInput(QStringLiteral("G2"));
+    d.SubmitInput(QStringLiteral("B1"));
+    f.settleChecked();
+    QCOMPARE(cell(f.shop, "SELECT RentNo FROM Guest WHERE GuestCode = 'G2'").toInt(), 1);
+}
+
+// A fine or price the journal's 16-bit amounts cannot hold is refused when the line is marked,
+// so the visit can always be settled.
+void TestDeskSettlement::chargeBeyondTheJournalIsRefused_data()
+{
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("scanned back") << "scan";
+    QTest::newRow("all returned") << "*";
+    QTest::newRow("renewed") << "F6";
+    QTest::newRow("compensated") << "F9";
+    QTest::newRow("due date moved back") << "F5";
+}
+
+void TestDeskSettlement::chargeBeyondTheJournalIsRefused()
+{
+    QFETCH(QString, mark);
+    DeskFixture f;
+    f.shop.addGuest("G1", QStringLiteral("王"), 100);
+    f.shop.addBook("B1", QStringLiteral("海賊"), 101, 10, 5000);
+    f.shop.addBook("B2", QStringLiteral("火影"), 102, 10, 5);
+    f.shop.addLoan("G1", "B1", 20, mark == "F5" ? 1 : -7); // 7 days late: a fine of 35000
+    f.shop.addLoan("G1", "B2", 20, -1);
+    f.start();
+    DeskSession& d = *f.desk;
+    d.SubmitInput(QStringLiteral("G1"));
+    const int b1 = f.line("B1");
+    if (mark == "F5") {
+        d.SubmitInput(QStringLiteral("B1")); // returned while not yet due
+        QVERIFY(!d.SetLinePrice(b1, QStringLiteral("10"), QDate(2026, 3, 3)));
+    } else if (mark == "F6") {
+        d.Action6(b1);
+    } else if (mark == "F9") {
+        d.Action9(b1);
+    } else {
+        d.SubmitInput(mark == "*" ? QStringLiteral("*") : QStringLiteral("B1"));
+    }
+    QCOMPARE(f.shop.prompts.last().caption, QStringLiteral("金額過大"));
+    QVERIFY2(f.shop.prompts.last().text.contains(QStringLiteral("32767")), qPrintable(f.shop.prompts.last().text));
+    QCOMPARE(f.state("B1"), mark == "F5" ? int(Returned) : int(Due));
+    QCOMPARE(d.guest().OverTotal, mark == "*" ? 5 : 0);
+    f.settleChecked();
+}
+
+// The due date set with F5 is the one the loan leaves with: a renewal's is the new loan's, a new
+// rental's stays when more books are rented; a day before the rental day is refused.
+void TestDeskSettlement::adjustedDueDateIsTheOneUsed()
+{
+    DeskFixture f;
+    f.shop.addGuest("G1", QStringLiteral("王"), 100);
+    f.shop.addBook("B1", QStringLiteral("海賊"), 101, 10, 5);
+    f.shop.addBook("N1", QStringLiteral("三國"), 201, 10, 5);
+    f.shop.addBook("N2", QStringLiteral("水滸"), 202, 10, 5);
+    const qint64 old = f.shop.addLoan("G1", "B1", 6, -3); // rented 2026-03-04
+    f.start();
+    DeskSession& d = *f.desk;
+    d.SubmitInput(QStringLiteral("G1"));
+    d.SubmitInput(QStringLiteral("N1"));
+    const int b1 = f.line("B1"), n1 = f.line("N1");
+
+    QVERIFY(!d.SetLinePrice(b1, QStringLiteral("10"), QDate(2026, 3, 3)));
+    QVERIFY(!d.SetLinePrice(n1, QStringLiteral("10"), QDate(2026, 3, 9)));
+    QCOMPARE(f.shop.prompts.texts().count(QStringLiteral("還書日不能早於租書日 2026/03/04！")), 1);
+    QCOMPARE(f.shop.prompts.texts().count(QStringLiteral("還書日不能早於租書日 2026/03/10！")), 1);
+
+    d.Action6(b1);
+    QCOMPARE(d.lineDue(b1), QDate(2026, 3, 12));
+    QVERIFY(!d.SetLinePrice(b1, QStringLiteral("10"), QDate(2026, 3, 9))); // a renewal starts today
+    QVERIFY(d.SetLinePrice(b1, QStringLiteral("10"), QDate(2026, 3, 20)));
+    QVERIFY(d.SetLinePrice(n1, QStringLiteral("10"), QDate(2026, 3, 25)));
+    d.SubmitInput(QStringLiteral("N2"));
+    QCOMPARE(d.lineDue(f.line("B1")), QDate(2026, 3, 20));
+    QCOMPARE(d.guest().OverTotal, 15); // the old loan keeps its own due date and fine
+    f.settleChecked();
+    QCOMPARE(f.shop.count("Rent_Back", "idno = :i AND IDate = '2026-03-07 00:00:00' AND OverMoney = 15", {{"i", old}}),
+             1);
+    QCOMPARE(cell(f.shop, "SELECT group_concat(Book_Code || ' ' || substr(IDate, 1, 10), ', ') FROM Rent_Back "
+                          "WHERE flgRet = 0 ORDER BY idno")
+                 .toString(),
+             QStringLiteral("N1 2026-03-25, N2 2026-03-15, B1 2026-03-20"));
 }
 
 QTEST_GUILESS_MAIN(TestDeskSettlement)
