@@ -3,6 +3,10 @@
 #include "app/RegisterWindows.h"
 #include "framework/WindowRegistry.h"
 
+#include "catalogue/UF02_AddBook.h"
+#include "catalogue/UF51_ClassBook.h"
+#include "catalogue/UF81_SetBookCost.h"
+#include "catalogue/UF82_BookRetDay.h"
 #include "customers/UF01_NewGuest.h"
 #include "customers/UF03_PayRtMoney.h"
 #include "customers/UF11_FindGuest.h"
@@ -16,4 +20,9 @@ void registerWindows()
     registerWindow(QStringLiteral("TF03_PayRtMoney"), [](QWidget* owner) { return openSingle(F03_PayRtMoney, owner); });
     registerWindow(QStringLiteral("TF01_NewGuest"), [](QWidget* owner) { return TF01_NewGuest::OpenForNew(owner); });
     registerWindow(QStringLiteral("TF11_FindGuest"), [](QWidget* owner) { return openSingle(F11_FindGuest, owner); });
+    registerWindow(QStringLiteral("TF02_AddBook"), [](QWidget* owner) { return TF02_AddBook::OpenForNew(owner); });
+    registerWindow(QStringLiteral("TF51_ClassBook"), [](QWidget* owner) { return openSingle(F51_ClassBook, owner); });
+    registerWindow(QStringLiteral("TF81_SetBookCost"),
+                   [](QWidget* owner) { return openSingle(F81_SetBookCost, owner); });
+    registerWindow(QStringLiteral("TF82_BookRetDay"), [](QWidget* owner) { return openSingle(F82_BookRetDay, owner); });
 }
