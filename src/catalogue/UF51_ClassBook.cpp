@@ -3,6 +3,7 @@
 #include "catalogue/UF51_ClassBook.h"
 
 #include "catalogue/ClassTree.h"
+#include "catalogue/UGridEditing.h"
 #include "core/UCustomDB.h"
 #include "framework/DBGrid.h"
 #include "framework/DBNavigator.h"
@@ -108,7 +109,7 @@ void TF51_ClassBook::buildLevel(int n)
     g->setRowSelect(true);
     g->setEditable(false);
     // Rows are typed in only after an add or a modify; browsing rows are selected whole.
-    connect(d, &Dataset::stateChanged, g, [g, d] {
+    connect(d, &Dataset::stateChanged, this, [g, d] {
         g->setEditable(d->isEditing());
         g->setRowSelect(!d->isEditing());
     });
@@ -183,6 +184,7 @@ bool TF51_ClassBook::leaveLevel(int n)
 {
     // A row being typed in is saved when the clerk moves to another level, as leaving a row does.
     Dataset* d = level(n);
+    commitCellEditor(grid(n));
     return !d->isEditing() || guarded([d] { d->post(); });
 }
 
@@ -263,6 +265,7 @@ void TF51_ClassBook::Action2Execute()
 {
     const int n = m_focus;
     Dataset* d = level(n);
+    commitCellEditor(grid(n));
     if (d->isEditing()) {
         d->post();
         grid(n)->setFocus();
@@ -335,6 +338,7 @@ void TF51_ClassBook::ActionMenuExecute()
 
 void TF51_ClassBook::FormClose(CloseAction&)
 {
+    commitCellEditor(grid(m_focus));
     Dataset* d = level(m_focus);
     if (d->state() == Dataset::State::Insert && d->text(kName).isEmpty())
         d->cancel(); // an unnamed new class is dropped, never asked about
