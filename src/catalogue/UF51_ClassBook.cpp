@@ -113,8 +113,12 @@ void TF51_ClassBook::buildLevel(int n)
         g->setEditable(d->isEditing());
         g->setRowSelect(!d->isEditing());
     });
-    connect(g, &DBGrid::rowActivated, this, [this, n] { guarded([this, n] { rowActivated(n); }); });
+    connect(g, &DBGrid::rowActivated, this, [this, n] {
+        if (!m_picker) // the picker takes Enter and double clicks before the grid
+            guarded([this, n] { rowActivated(n); });
+    });
     g->installEventFilter(this);
+    g->viewport()->installEventFilter(this);
     m_grids[size_t(n - 1)] = g;
 }
 
@@ -212,11 +216,32 @@ int TF51_ClassBook::levelOfGrid(QObject* o) const
     return 0;
 }
 
+int TF51_ClassBook::levelOfViewport(QObject* o) const
+{
+    for (int n = 1; n <= ClassTree::kLevels; ++n)
+        if (m_grids[size_t(n - 1)] && m_grids[size_t(n - 1)]->viewport() == o)
+            return n;
+    return 0;
+}
+
 bool TF51_ClassBook::eventFilter(QObject* watched, QEvent* event)
 {
+    if (const int v = levelOfViewport(watched); v && m_picker && event->type() == QEvent::MouseButtonDblClick) {
+        // A double click anywhere in a level picks, also in a level without rows.
+        guarded([this, v] { rowActivated(v); });
+        return true;
+    }
     const int n = levelOfGrid(watched);
     if (n == 0)
         return Tfm_BaseISNAVGrid::eventFilter(watched, event);
+    if (m_picker && event->type() == QEvent::KeyPress && !grid(n)->isEditingCell()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            // Enter picks in every level, also in one without rows.
+            guarded([this, n] { rowActivated(n); });
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn && n != m_focus) {
         guarded([this, n] { focusLevel(n); });
     } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {

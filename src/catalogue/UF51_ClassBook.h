@@ -59,6 +59,7 @@ private:
     bool leaveLevel(int n);
     void rowActivated(int n);
     int levelOfGrid(QObject* o) const;
+    int levelOfViewport(QObject* o) const;
 
     std::array<Dataset*, 4> m_levels{};
     std::array<DBGrid*, 4> m_grids{};

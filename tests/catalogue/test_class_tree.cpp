@@ -238,6 +238,8 @@ void TestClassTree::picker_data()
         << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return} << qint64(30102) << "雜誌月刊";
     QTest::newRow("F12 chooses nothing") << QList<int>{Qt::Key_Right, Qt::Key_F12} << qint64(0) << "雜誌週刊";
     QTest::newRow("no third level") << QList<int>{Qt::Key_Right, Qt::Key_Down, Qt::Key_Return} << qint64(302) << "";
+    QTest::newRow("Enter in an empty level: its parent")
+        << QList<int>{Qt::Key_Right, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return} << qint64(302) << "";
 }
 
 void TestClassTree::picker()
