@@ -27,7 +27,7 @@ private slots:
 void TestRepricing::coveredBooks_data()
 {
     QTest::addColumn<QList<Tier>>("tiers");
-    QTest::addColumn<int>("single"); // index of the chosen tier; -1: all tiers
+    QTest::addColumn<int>("single");       // index of the chosen tier; -1: all tiers
     QTest::addColumn<QString>("repriced"); // book=price; every other book keeps its prices
 
     const QString classThree = "A001=7,W=7,c30102=7,c3101=7,c301=7,c31=7,c35=7,c3_0=7,c3_100=7";
@@ -40,7 +40,7 @@ void TestRepricing::coveredBooks_data()
         << QList<Tier>{{301, 0, 100, 8}, {3, 0, 100, 7}} << -1
         << "A001=7,W=7,c30102=8,c3101=7,c301=8,c31=7,c35=7,c3_0=7,c3_100=7";
     QTest::newRow("overlap: then the lowest NO") << QList<Tier>{{3, 0, 60, 7}, {3, 40, 100, 8}} << -1
-                                                  << "A001=7,W=7,c30102=7,c3101=7,c301=7,c31=7,c35=7,c3_0=7,c3_100=8";
+                                                 << "A001=7,W=7,c30102=7,c3101=7,c301=7,c31=7,c35=7,c3_0=7,c3_100=8";
     QTest::newRow("no class code: every book in the band")
         << QList<Tier>{{QVariant(), 0, 100, 6}} << -1
         << "A001=6,W=6,c13=6,c30102=6,c3101=6,c301=6,c31=6,c35=6,c3_0=6,c3_100=6";
@@ -55,9 +55,9 @@ void TestRepricing::coveredBooks()
     Database& db = shop.db();
     // code, class, list price; the shop's own row and a written-off book are re-priced too.
     const QList<std::tuple<QString, int, int, bool>> books = {
-        {"c3_0", 3, 0, false},  {"c3_100", 3, 100, false}, {"c3_101", 3, 101, false}, {"c301", 301, 50, false},
-        {"c30102", 30102, 50, false}, {"c31", 31, 50, false}, {"c3101", 3101, 50, false}, {"c35", 35, 50, false},
-        {"c13", 13, 50, false}, {"A001", 3, 50, false},  {"W", 3, 50, true}};
+        {"c3_0", 3, 0, false},        {"c3_100", 3, 100, false}, {"c3_101", 3, 101, false},  {"c301", 301, 50, false},
+        {"c30102", 30102, 50, false}, {"c31", 31, 50, false},    {"c3101", 3101, 50, false}, {"c35", 35, 50, false},
+        {"c13", 13, 50, false},       {"A001", 3, 50, false},    {"W", 3, 50, true}};
     for (const auto& [code, cls, money, off] : books)
         db.exec("INSERT INTO BookDetail (Code, Name, Class_Num, Money, nullify, Cost_New, Cost_Old, Cost_In, "
                 "Over_New, Over_Old) VALUES (:c, 'x', :k, :m, :n, 1, 1, 1, 1, 1)",
