@@ -9,6 +9,7 @@
 #include "framework/DBNavigator.h"
 #include "framework/ShopApplication.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -61,7 +62,7 @@ TF51_ClassBook::TF51_ClassBook(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     panelLayout()->addLayout(row, 1);
     for (int n = 1; n <= ClassTree::kLevels; ++n) {
         buildLevel(n);
-        row->addWidget(grid(n), n == 1 ? 2 : 3);
+        row->addWidget(grid(n), 1);
     }
     setDataSource(level(1));
 
@@ -102,7 +103,11 @@ void TF51_ClassBook::buildLevel(int n)
     DBGrid* g = n == 1 ? dxDBGrid1 : new DBGrid(Panel1);
     g->setObjectName(QStringLiteral("dxDBGrid%1").arg(n));
     const QString band = QString::fromUtf8(kLevelNames[n - 1]);
-    g->addColumn(n == 1 ? kNum : kSuffix, QStringLiteral("編號")).readOnly().band(band).width(50);
+    g->addColumn(n == 1 ? kNum : kSuffix, QStringLiteral("編號"))
+        .number(n == 1 ? QString() : QStringLiteral("00"))
+        .readOnly()
+        .band(band)
+        .width(50);
     g->addColumn(kName, QStringLiteral("名稱")).band(band).width(110);
     g->setDataset(d);
     g->setSortable(false);
@@ -375,6 +380,8 @@ ClassPick TF51_ClassBook::Pick(QWidget* owner)
 {
     TF51_ClassBook* w = ensureSingle(F51_ClassBook, owner);
     w->m_picker = true;
+    // Its callers may stay on top of the other windows; the picker must show above them.
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     ClassPick pick;
     QObject guard;
     // Read while the window is still whole: it is destroyed once closed.
@@ -383,5 +390,12 @@ ClassPick TF51_ClassBook::Pick(QWidget* owner)
         pick.thirdLevelName = w->thirdLevelName();
     });
     w->showModal();
+    if (owner) {
+        // The caller is in front again at once: a message its next step shows must open over
+        // it, not behind a window that stays on top.
+        QWidget* caller = owner->window();
+        caller->activateWindow();
+        QApplication::setActiveWindow(caller);
+    }
     return pick;
 }

@@ -173,7 +173,7 @@ void TestClassTree::cascadeAndReach()
     QCOMPARE(w->level(2)->recordCount(), 2);
     QCOMPARE(w->level(3)->recordCount(), 2);
     QCOMPARE(w->level(4)->recordCount(), 1);
-    QCOMPARE(w->grid(2)->datasetModel()->displayText(1, 0), QString("2")); // 102 shows its own two digits
+    QCOMPARE(w->grid(2)->datasetModel()->displayText(1, 0), QString("02")); // 102 shows its own two digits
     QVERIFY(w->grid(3)->isEnabled() && w->grid(4)->isEnabled());
 
     // Class 102 has no children: levels 3 and 4 empty, level 4 out of reach.
