@@ -12,27 +12,38 @@ namespace BookPricing {
 namespace {
 
 // The tier's class code as a text prefix: whole codes without a decimal part, none as "".
-const QString kPrefix =
-    QStringLiteral("CASE WHEN ClassCode IS NULL THEN '' WHEN ClassCode = CAST(ClassCode AS INTEGER) "
-                   "THEN CAST(CAST(ClassCode AS INTEGER) AS TEXT) ELSE CAST(ClassCode AS TEXT) END");
+const QString kPrefix = QStringLiteral(
+    "CASE WHEN ClassCode IS NULL THEN '' WHEN ClassCode = CAST(ClassCode AS INTEGER) "
+    "THEN CAST(CAST(ClassCode AS INTEGER) AS TEXT) ELSE CAST(ClassCode AS TEXT) END");
+// A whole positive code as a number; such a code is matched through the index on Class_Num.
+const QString kNumber = QStringLiteral(
+    "CASE WHEN ClassCode > 0 AND ClassCode = CAST(ClassCode AS INTEGER) THEN CAST(ClassCode AS INTEGER) END");
 
 } // namespace
 
 QString repriceSql(bool single)
 {
-    // The tiers, with their prefixes, first; each book then takes its best tier once.
-    // Books with no class number or list price match no tier, as in a plain comparison.
+    // The class numbers whose decimal text begins with the digits of a positive code p are p
+    // itself and p*10^k .. p*10^k + 10^k - 1, each range read through the index on Class_Num;
+    // other codes (none, negative, not whole) compare the texts. Each book then takes its
+    // best tier once. Books with no class number or list price match no tier.
     return QStringLiteral(
                "WITH tier AS (SELECT NO, ChaStatr, ChaEnd, RetCostNew, RetCostOld, RetinCost, OverCostNew, "
-               "OverCostOld, %1 AS pfx FROM BookCost%2), "
-               "best AS (SELECT b.rowid AS rid, t.RetCostNew, t.RetCostOld, t.RetinCost, t.OverCostNew, t.OverCostOld, "
-               "row_number() OVER (PARTITION BY b.rowid ORDER BY length(t.pfx) DESC, t.NO) AS rank "
-               "FROM BookDetail AS b JOIN tier AS t ON b.Money BETWEEN t.ChaStatr AND t.ChaEnd "
-               "AND substr(CAST(b.Class_Num AS TEXT), 1, length(t.pfx)) = t.pfx) "
+               "OverCostOld, %1 AS pfx, %2 AS num FROM BookCost%3), "
+               "pow(m) AS (VALUES (1), (10), (100), (1000), (10000), (100000), (1000000), (10000000), "
+               "(100000000), (1000000000)), "
+               "pairs AS (SELECT b.rowid AS rid, t.* FROM tier AS t JOIN pow ON t.num * pow.m <= 2147483647 "
+               "JOIN BookDetail AS b ON b.Class_Num BETWEEN t.num * pow.m AND t.num * pow.m + pow.m - 1 "
+               "WHERE t.num IS NOT NULL AND b.Money BETWEEN t.ChaStatr AND t.ChaEnd "
+               "UNION ALL SELECT b.rowid AS rid, t.* FROM tier AS t JOIN BookDetail AS b "
+               "ON substr(CAST(b.Class_Num AS TEXT), 1, length(t.pfx)) = t.pfx "
+               "WHERE t.num IS NULL AND b.Money BETWEEN t.ChaStatr AND t.ChaEnd), "
+               "best AS (SELECT rid, RetCostNew, RetCostOld, RetinCost, OverCostNew, OverCostOld, "
+               "row_number() OVER (PARTITION BY rid ORDER BY length(pfx) DESC, NO) AS rank FROM pairs) "
                "UPDATE BookDetail SET Cost_New = best.RetCostNew, Cost_Old = best.RetCostOld, "
                "Cost_In = best.RetinCost, Over_New = best.OverCostNew, Over_Old = best.OverCostOld "
                "FROM best WHERE best.rank = 1 AND BookDetail.rowid = best.rid")
-        .arg(kPrefix, single ? QStringLiteral(" WHERE NO = :ANO") : QString());
+        .arg(kPrefix, kNumber, single ? QStringLiteral(" WHERE NO = :ANO") : QString());
 }
 
 namespace {

@@ -34,7 +34,10 @@ TF02_AddBook::TF02_AddBook(QWidget* owner) : Tfm_BaseISNAV(owner)
 
     Table1 = new Dataset(db(), this);
     Table1->setObjectName(QStringLiteral("Table1"));
-    Table1->setTable(QStringLiteral("BookDetail"), QStringLiteral("Code IS NULL OR Code <> :shopRow"));
+    // In barcode order: the key's index holds the codes and row ids alone, so reading it is
+    // quicker than reading the table itself.
+    Table1->setTable(QStringLiteral("BookDetail"), QStringLiteral("Code IS NULL OR Code <> :shopRow"),
+                     QStringLiteral("Code"));
     Table1->setParam(QStringLiteral("shopRow"), Schema::kShopAccount);
     Table1->afterInsert = [this](Dataset& d) {
         ShowRecordStatus(d, 1);

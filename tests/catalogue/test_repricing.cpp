@@ -41,6 +41,7 @@ void TestRepricing::coveredBooks_data()
         << "A001=7,W=7,c30102=8,c3101=7,c301=8,c31=7,c35=7,c3_0=7,c3_100=7";
     QTest::newRow("overlap: then the lowest NO") << QList<Tier>{{3, 0, 60, 7}, {3, 40, 100, 8}} << -1
                                                  << "A001=7,W=7,c30102=7,c3101=7,c301=7,c31=7,c35=7,c3_0=7,c3_100=8";
+    QTest::newRow("a code that is not whole matches no book") << QList<Tier>{{3.5, 0, 100, 7}} << -1 << "";
     QTest::newRow("no class code: every book in the band")
         << QList<Tier>{{QVariant(), 0, 100, 6}} << -1
         << "A001=6,W=6,c13=6,c30102=6,c3101=6,c301=6,c31=6,c35=6,c3_0=6,c3_100=6";
