@@ -48,7 +48,8 @@ void copyShop(const QString& from, const QString& to)
     sqlite3 *src = nullptr, *dst = nullptr;
     if (sqlite3_open_v2(from.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         fail("cannot open " + from.toStdString());
-    if (sqlite3_open_v2(to.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(to.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
         fail("cannot make " + to.toStdString());
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
     if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE)
@@ -198,26 +199,34 @@ int main(int argc, char** argv)
             delete tree;
         });
         const double pickBare = median(runs, [raw](int) {
-            const long long first = drain(raw, "SELECT ClassNum FROM ClassBook WHERE ClassNum <= 99 ORDER BY ClassNum LIMIT 1");
+            const long long first =
+                drain(raw, "SELECT ClassNum FROM ClassBook WHERE ClassNum <= 99 ORDER BY ClassNum LIMIT 1");
             drain(raw, "SELECT * FROM ClassBook WHERE ClassNum <= 99 ORDER BY ClassNum");
             long long parent = first;
             for (int level = 2; level <= 4 && parent; ++level) {
                 const std::string lo = std::to_string(parent * 100), hi = std::to_string(parent * 100 + 99);
                 drain(raw, "SELECT * FROM ClassBook WHERE ClassNum >= ? AND ClassNum <= ? ORDER BY ClassNum", {lo, hi});
-                parent = drain(raw, "SELECT ClassNum FROM ClassBook WHERE ClassNum >= ? AND ClassNum <= ? "
-                                    "ORDER BY ClassNum LIMIT 1",
+                parent = drain(raw,
+                               "SELECT ClassNum FROM ClassBook WHERE ClassNum >= ? AND ClassNum <= ? "
+                               "ORDER BY ClassNum LIMIT 1",
                                {lo, hi});
             }
         });
         line("open the class picker", pickProgram, pickBare);
 
-        // Re-pricing by 50 tiers: 25 classes (top level and the level below), each in two bands.
+        // Re-pricing by 50 tiers: every class in two bands of list price, topped up to 50 with
+        // narrower bands of the top-level classes (overlapping, so the winner rule has work).
         db.exec(QStringLiteral("DELETE FROM BookCost"));
         db.exec(QStringLiteral(
             "INSERT INTO BookCost (ClassCode, ClassName, ChaStatr, ChaEnd, RetCostNew, RetCostOld, RetinCost, "
             "OverCostNew, OverCostOld) SELECT ClassNum, ClassName, b.lo, b.hi, b.lo / 20 + 5, b.lo / 20 + 4, 5, 5, 3 "
-            "FROM (SELECT * FROM ClassBook WHERE ClassNum <= 9999 ORDER BY ClassNum LIMIT 25), "
+            "FROM (SELECT * FROM ClassBook ORDER BY ClassNum LIMIT 25), "
             "(SELECT 0 AS lo, 150 AS hi UNION ALL SELECT 151, 32767) AS b"));
+        for (int k = 0; db.scalar(QStringLiteral("SELECT COUNT(*) FROM BookCost")).toInt() < 50; ++k)
+            db.exec(QStringLiteral("INSERT INTO BookCost (ClassCode, ClassName, ChaStatr, ChaEnd, RetCostNew, "
+                                   "RetCostOld, RetinCost, OverCostNew, OverCostOld) "
+                                   "VALUES (:c, 'x', :lo, :lo + 49, 9, 8, 5, 5, 3)"),
+                    {{QStringLiteral("c"), k % 5 + 1}, {QStringLiteral("lo"), (k / 5) * 50}});
         const qint64 tiers = db.scalar(QStringLiteral("SELECT COUNT(*) FROM BookCost")).toLongLong();
         const int repriceRuns = std::min(runs, 3);
         int ticks = 0, books = 0;

@@ -12,9 +12,9 @@ namespace BookPricing {
 namespace {
 
 // The tier's class code as a text prefix: whole codes without a decimal part, none as "".
-const QString kPrefix = QStringLiteral(
-    "CASE WHEN ClassCode IS NULL THEN '' WHEN ClassCode = CAST(ClassCode AS INTEGER) "
-    "THEN CAST(CAST(ClassCode AS INTEGER) AS TEXT) ELSE CAST(ClassCode AS TEXT) END");
+const QString kPrefix =
+    QStringLiteral("CASE WHEN ClassCode IS NULL THEN '' WHEN ClassCode = CAST(ClassCode AS INTEGER) "
+                   "THEN CAST(CAST(ClassCode AS INTEGER) AS TEXT) ELSE CAST(ClassCode AS TEXT) END");
 // A whole positive code as a number; such a code is matched through the index on Class_Num.
 const QString kNumber = QStringLiteral(
     "CASE WHEN ClassCode > 0 AND ClassCode = CAST(ClassCode AS INTEGER) THEN CAST(ClassCode AS INTEGER) END");
@@ -23,19 +23,18 @@ const QString kNumber = QStringLiteral(
 
 QString repriceSql(bool single)
 {
-    // The class numbers whose decimal text begins with the digits of a positive code p are p
-    // itself and p*10^k .. p*10^k + 10^k - 1, each range read through the index on Class_Num;
-    // other codes (none, negative, not whole) compare the texts. Each book then takes its
+    // A positive class number c begins with the digits of a positive code p exactly when
+    // c / 10^k = p for some k: each book, read in table order, looks its prefixes up among the
+    // tiers. Other codes (none, negative, not whole) compare the texts. Each book then takes its
     // best tier once. Books with no class number or list price match no tier.
     return QStringLiteral(
-               "WITH tier AS (SELECT NO, ChaStatr, ChaEnd, RetCostNew, RetCostOld, RetinCost, OverCostNew, "
-               "OverCostOld, %1 AS pfx, %2 AS num FROM BookCost%3), "
-               "pow(m) AS (VALUES (1), (10), (100), (1000), (10000), (100000), (1000000), (10000000), "
+               "WITH tier AS MATERIALIZED (SELECT NO, ChaStatr, ChaEnd, RetCostNew, RetCostOld, RetinCost, "
+               "OverCostNew, OverCostOld, %1 AS pfx, %2 AS num FROM BookCost%3), "
+               "pow(m) AS MATERIALIZED (VALUES (1), (10), (100), (1000), (10000), (100000), (1000000), (10000000), "
                "(100000000), (1000000000)), "
-               "pairs AS (SELECT b.rowid AS rid, t.* FROM tier AS t JOIN pow ON t.num * pow.m <= 2147483647 "
-               "JOIN BookDetail AS b ON b.Class_Num BETWEEN t.num * pow.m AND t.num * pow.m + pow.m - 1 "
-               "WHERE t.num IS NOT NULL AND b.Money BETWEEN t.ChaStatr AND t.ChaEnd "
-               "UNION ALL SELECT b.rowid AS rid, t.* FROM tier AS t JOIN BookDetail AS b "
+               "pairs AS (SELECT b.rowid AS rid, t.* FROM BookDetail AS b CROSS JOIN pow CROSS JOIN tier AS t "
+               "ON t.num = b.Class_Num / pow.m WHERE b.Class_Num >= pow.m AND b.Money BETWEEN t.ChaStatr AND t.ChaEnd "
+               "UNION ALL SELECT b.rowid AS rid, t.* FROM tier AS t CROSS JOIN BookDetail AS b "
                "ON substr(CAST(b.Class_Num AS TEXT), 1, length(t.pfx)) = t.pfx "
                "WHERE t.num IS NULL AND b.Money BETWEEN t.ChaStatr AND t.ChaEnd), "
                "best AS (SELECT rid, RetCostNew, RetCostOld, RetinCost, OverCostNew, OverCostOld, "
