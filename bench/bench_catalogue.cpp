@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -75,20 +76,34 @@ public:
     }
 };
 
+// Elapsed and processor time: on a busy machine the elapsed time says more about the other
+// processes than about the statement.
+struct Timing {
+    double ms = 0, cpu = 0;
+};
+
+double cpuMs()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
 // Median milliseconds of `runs` timed runs after two warm-up runs; `run` gets the run's number.
-double median(int runs, const std::function<void(int)>& run)
+Timing median(int runs, const std::function<void(int)>& run)
 {
     for (int i = 0; i < 2; ++i)
         run(i);
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const double c0 = cpuMs();
         t.start();
         run(i);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - c0);
     }
     std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    std::sort(cpu.begin(), cpu.end());
+    return {ms[ms.size() / 2], cpu[cpu.size() / 2]};
 }
 
 // Steps a statement to its end, reading the first column of every row.
@@ -119,9 +134,10 @@ void printPlan(sqlite3* db, const QString& sql)
     sqlite3_finalize(s);
 }
 
-void line(const char* what, double program, double bare)
+void line(const char* what, const Timing& program, const Timing& bare)
 {
-    std::printf("%-40s %10.2f ms %10.2f ms %8.2fx\n", what, program, bare, bare > 0 ? program / bare : 0.0);
+    std::printf("%-40s %10.2f ms (%8.2f) %10.2f ms (%8.2f) %8.2fx\n", what, program.ms, program.cpu, bare.ms, bare.cpu,
+                bare.ms > 0 ? program.ms / bare.ms : 0.0);
 }
 
 } // namespace
@@ -159,14 +175,14 @@ int main(int argc, char** argv)
         sqlite3* raw = db.handle();
         std::printf("books: %lld, classes: %lld\n\n", db.scalar("SELECT COUNT(*) FROM BookDetail").toLongLong(),
                     db.scalar("SELECT COUNT(*) FROM ClassBook").toLongLong());
-        std::printf("%-40s %13s %13s %9s\n", "operation (median)", "program", "bare SQLite", "ratio");
+        std::printf("%-40s %24s %24s %9s\n", "operation (median; processor time)", "program", "bare SQLite", "ratio");
 
         // Opening book registration: the window reads the row ids of every book but the shop's own.
-        const double openProgram = median(runs, [](int) {
+        const Timing openProgram = median(runs, [](int) {
             TF02_AddBook* w = TF02_AddBook::OpenForNew(nullptr);
             delete w;
         });
-        const double openBare = median(runs, [raw](int) {
+        const Timing openBare = median(runs, [raw](int) {
             drain(raw, "SELECT rowid FROM BookDetail WHERE Code IS NULL OR Code <> 'A001' ORDER BY Code");
         });
         line("open book registration", openProgram, openBare);
@@ -181,24 +197,24 @@ int main(int argc, char** argv)
             sqlite3_finalize(s);
         }
         TF02_AddBook* w = TF02_AddBook::OpenForNew(nullptr);
-        const double posProgram = median(runs, [&](int i) {
+        const Timing posProgram = median(runs, [&](int i) {
             if (!w->PositionOn(QString::fromStdString(codes[size_t(i) % codes.size()]).toLower()))
                 fail("a code was not found");
         });
         delete w;
-        const double posBare = median(runs, [&](int i) {
+        const Timing posBare = median(runs, [&](int i) {
             drain(raw, "SELECT rowid FROM BookDetail WHERE Code = ?", {codes[size_t(i) % codes.size()]});
         });
         line("position book registration on a code", posProgram, posBare);
 
         // The class picker: a fresh window reading level 1 and the cascade below its first class.
-        const double pickProgram = median(runs, [](int) {
+        const Timing pickProgram = median(runs, [](int) {
             TF51_ClassBook* tree = ensureSingle(F51_ClassBook, nullptr);
             if (tree->currentCode() == 0)
                 fail("the picker has no class");
             delete tree;
         });
-        const double pickBare = median(runs, [raw](int) {
+        const Timing pickBare = median(runs, [raw](int) {
             const long long first =
                 drain(raw, "SELECT ClassNum FROM ClassBook WHERE ClassNum <= 99 ORDER BY ClassNum LIMIT 1");
             drain(raw, "SELECT * FROM ClassBook WHERE ClassNum <= 99 ORDER BY ClassNum");
@@ -230,21 +246,21 @@ int main(int argc, char** argv)
         const qint64 tiers = db.scalar(QStringLiteral("SELECT COUNT(*) FROM BookCost")).toLongLong();
         const int repriceRuns = std::min(runs, 3);
         int ticks = 0, books = 0;
-        const double allProgram = median(repriceRuns, [&](int) {
+        const Timing allProgram = median(repriceRuns, [&](int) {
             books = BookPricing::repriceAll(db, [&ticks] {
                 ++ticks;
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             });
         });
         const QByteArray sql = BookPricing::repriceSql(false).toUtf8();
-        const double allBare = median(repriceRuns, [&](int) {
+        const Timing allBare = median(repriceRuns, [&](int) {
             sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
             if (sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
                 fail(std::string("re-pricing: ") + sqlite3_errmsg(raw));
             sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         });
         // The floor: rewriting one price of every book, with no tier to look up.
-        const double floorBare = median(repriceRuns, [&](int) {
+        const Timing floorBare = median(repriceRuns, [&](int) {
             sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
             sqlite3_exec(raw, "UPDATE BookDetail SET Cost_New = Cost_New + 0", nullptr, nullptr, nullptr);
             sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
