@@ -54,6 +54,7 @@ private slots:
     void newClassNumber_data();
     void newClassNumber();
     void savingANewClassNeedsAName();
+    void emptyLevelReachedByMouseNumbersFromItsParent();
     void cascadeAndReach();
     void keysBetweenLevels();
     void picker_data();
@@ -161,6 +162,18 @@ void TestClassTree::savingANewClassNeedsAName()
     QCOMPARE(shop->prompts.last().caption, QString("空白的錯誤"));
     QCOMPARE(w->level(1)->state(), Dataset::State::Insert);
     QCOMPARE(shop->count("ClassBook"), 5);
+}
+
+void TestClassTree::emptyLevelReachedByMouseNumbersFromItsParent()
+{
+    setClasses(*shop, numbers({3, 301, 302}));
+    TF51_ClassBook* w = open();
+    w->level(2)->moveTo(2); // 302, without children, while level 1 keeps the focus
+    QCOMPARE(w->currentCode(), qint64(3));
+    QTest::mouseClick(w->grid(3)->viewport(), Qt::LeftButton);
+    QCOMPARE(w->focusedLevel(), 3);
+    QTest::keyClick(w, Qt::Key_F2);
+    QCOMPARE(w->level(3)->integer("ClassNum"), 30201); // not 301, which the current code 3 would give
 }
 
 void TestClassTree::cascadeAndReach()
