@@ -119,9 +119,16 @@ void checkTierBeforePost(Dataset& tier)
                                             {QStringLiteral("OverCostNew"), QStringLiteral("逾期 新")},
                                             {QStringLiteral("OverCostOld"), QStringLiteral("逾期 舊")}})
             f.append({field, caption, Schema::Type::Int16, 0});
-        return f;
+        return f + fitsOf(QStringLiteral("BookCost"), {{QStringLiteral("ClassName"), QStringLiteral("名稱")}});
     }();
     requireFit(tier, fits);
+}
+
+void checkRuleBeforePost(Dataset& rule)
+{
+    static const QList<FieldFit> fits =
+        fitsOf(QStringLiteral("CustBookDay"), {{QStringLiteral("ClassName"), QStringLiteral("名稱")}});
+    requireFit(rule, fits);
 }
 
 bool isInverted(const QVariant& start, const QVariant& end)

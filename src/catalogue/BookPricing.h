@@ -30,6 +30,8 @@ QString repriceSql(bool single);
 // Before a tier is saved: the five prices are written into 16-bit columns of the books, so a
 // price they cannot hold is refused there, naming the column (Abort after the message).
 void checkTierBeforePost(Dataset& tier);
+// Before a loan-period rule is saved: a name longer than its column holds is refused.
+void checkRuleBeforePost(Dataset& rule);
 
 // A band or rule to be marked: its start lies above its end.
 bool isInverted(const QVariant& start, const QVariant& end);

@@ -3,6 +3,7 @@
 #include "catalogue/UF51_ClassBook.h"
 
 #include "catalogue/ClassTree.h"
+#include "catalogue/FieldFit.h"
 #include "catalogue/UGridEditing.h"
 #include "core/UCustomDB.h"
 #include "framework/DBGrid.h"
@@ -97,6 +98,8 @@ void TF51_ClassBook::buildLevel(int n)
             Prompts::msgBox(QStringLiteral("請輸入名稱！"), QStringLiteral("空白的錯誤"), QStringLiteral("Waning"));
             throw Abort();
         }
+        static const QList<FieldFit> fits = fitsOf(QStringLiteral("ClassBook"), {{kName, QStringLiteral("名稱")}});
+        requireFit(ds, fits);
     };
     m_levels[size_t(n - 1)] = d;
 

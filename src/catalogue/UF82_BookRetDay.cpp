@@ -21,6 +21,7 @@ TF82_BookRetDay::TF82_BookRetDay(QWidget* owner)
         findOverlaps();
         ShowRecordStatus(d, 1);
     };
+    tabRules->beforePost = [](Dataset& d) { BookPricing::checkRuleBeforePost(d); };
     tabRules->afterPost = recheck;
     tabRules->afterDelete = recheck;
     tabRules->afterOpen = recheck;
