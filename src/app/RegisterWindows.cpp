@@ -4,6 +4,10 @@
 #include "framework/WindowRegistry.h"
 
 #include "catalogue/UF11_FindBook.h"
+#include "catalogue/UF02_AddBook.h"
+#include "catalogue/UF51_ClassBook.h"
+#include "catalogue/UF81_SetBookCost.h"
+#include "catalogue/UF82_BookRetDay.h"
 #include "customers/UF01_NewGuest.h"
 #include "customers/UF03_PayRtMoney.h"
 #include "customers/UF11_FindGuest.h"
@@ -42,4 +46,9 @@ void registerWindows()
     registerWindow(QStringLiteral("TF31_DayCost"), [](QWidget* owner) { return openSingle(F31_DayCost, owner); });
     registerWindow(QStringLiteral("TF22_FindRBook"), [](QWidget* owner) { return openSingle(F22_FindRBook, owner); });
     registerWindow(QStringLiteral("TF36_GuestTop"), [](QWidget* owner) { return openSingle(F36_GuestTop, owner); });
+    registerWindow(QStringLiteral("TF02_AddBook"), [](QWidget* owner) { return TF02_AddBook::OpenForNew(owner); });
+    registerWindow(QStringLiteral("TF51_ClassBook"), [](QWidget* owner) { return openSingle(F51_ClassBook, owner); });
+    registerWindow(QStringLiteral("TF81_SetBookCost"),
+                   [](QWidget* owner) { return openSingle(F81_SetBookCost, owner); });
+    registerWindow(QStringLiteral("TF82_BookRetDay"), [](QWidget* owner) { return openSingle(F82_BookRetDay, owner); });
 }
