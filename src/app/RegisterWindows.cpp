@@ -8,6 +8,7 @@
 #include "customers/UF11_FindGuest.h"
 #include "customers/UF83_advancePay.h"
 #include "framework/UF00_FindChose.h"
+#include "stats/UF42_DayCostGraph.h"
 
 void registerWindows()
 {
@@ -16,4 +17,6 @@ void registerWindows()
     registerWindow(QStringLiteral("TF03_PayRtMoney"), [](QWidget* owner) { return openSingle(F03_PayRtMoney, owner); });
     registerWindow(QStringLiteral("TF01_NewGuest"), [](QWidget* owner) { return TF01_NewGuest::OpenForNew(owner); });
     registerWindow(QStringLiteral("TF11_FindGuest"), [](QWidget* owner) { return openSingle(F11_FindGuest, owner); });
+    registerWindow(QStringLiteral("TF42_DayCostGraph"),
+                   [](QWidget* owner) { return openSingle(F42_DayCostGraph, owner); });
 }
