@@ -9,6 +9,7 @@
 #include "customers/UF83_advancePay.h"
 #include "framework/UF00_FindChose.h"
 #include "stats/UF42_DayCostGraph.h"
+#include "stats/UTimeRank.h"
 
 void registerWindows()
 {
@@ -19,4 +20,5 @@ void registerWindows()
     registerWindow(QStringLiteral("TF11_FindGuest"), [](QWidget* owner) { return openSingle(F11_FindGuest, owner); });
     registerWindow(QStringLiteral("TF42_DayCostGraph"),
                    [](QWidget* owner) { return openSingle(F42_DayCostGraph, owner); });
+    registerWindow(QStringLiteral("TTimeRank"), [](QWidget* owner) { return openSingle(TimeRank1, owner); });
 }
