@@ -8,6 +8,7 @@
 #include "customers/UF11_FindGuest.h"
 #include "customers/UF83_advancePay.h"
 #include "framework/UF00_FindChose.h"
+#include "staff/UF35_WorkFeat.h"
 #include "stats/UF42_DayCostGraph.h"
 #include "stats/UTimeRank.h"
 
@@ -20,5 +21,6 @@ void registerWindows()
     registerWindow(QStringLiteral("TF11_FindGuest"), [](QWidget* owner) { return openSingle(F11_FindGuest, owner); });
     registerWindow(QStringLiteral("TF42_DayCostGraph"),
                    [](QWidget* owner) { return openSingle(F42_DayCostGraph, owner); });
+    registerWindow(QStringLiteral("TF35_WorkFeat"), [](QWidget* owner) { return openSingle(F35_WorkFeat, owner); });
     registerWindow(QStringLiteral("TTimeRank"), [](QWidget* owner) { return openSingle(TimeRank1, owner); });
 }

@@ -256,6 +256,12 @@ QChart* barChart(QAbstractBarSeries* series, QAbstractAxis* names, const QList<I
     chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(names);
     series->attachAxis(values);
+    double lo = 0, hi = 0;
+    for (const Item& item : items) {
+        lo = std::min(lo, item.value);
+        hi = std::max(hi, item.value);
+    }
+    values->setRange(lo, hi > lo ? hi * 1.1 : lo + 10);
     values->applyNiceNumbers();
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
@@ -275,6 +281,26 @@ QChart* horizontalBars(const QList<Item>& items)
     series->setLabelsFormat(QStringLiteral("@value"));
     series->setLabelsVisible(true);
     return chart;
+}
+
+QList<Item> mergeSmall(const QList<Item>& items, double share)
+{
+    double total = 0;
+    for (const Item& item : items)
+        total += std::max(0.0, item.value);
+    QList<Item> out;
+    Item other{QStringLiteral("Other"), 0};
+    for (const Item& item : items) {
+        if (item.value <= 0)
+            continue;
+        if (item.value < total * share)
+            other.value += item.value;
+        else
+            out << item;
+    }
+    if (other.value > 0)
+        out << other;
+    return out;
 }
 
 QChart* pie(const QList<Item>& items, qreal startAngle)

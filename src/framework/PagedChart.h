@@ -100,6 +100,9 @@ struct Item {
 QChart* bars(const QList<Item>& items);
 // Horizontal bars with a gradient each, labels showing the value.
 QChart* horizontalBars(const QList<Item>& items);
+// The pie's items: those below `share` of the total (0.05 for 5 per cent) merged into one last
+// item "Other"; items of no positive value have no slice and are left out.
+QList<Item> mergeSmall(const QList<Item>& items, double share);
 // A pie with name-and-percentage labels, small slices already merged by the caller.
 QChart* pie(const QList<Item>& items, qreal startAngle);
 // Turns the pie of a chart built by pie() to start at the angle.

@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,6 +53,7 @@ Tfm_BaseISChart::Tfm_BaseISChart(QWidget* owner) : Tfm_BaseIS(owner)
         e->setDisplayFormat(kShownDateFormat);
         e->setCalendarPopup(true);
         e->setAttribute(Qt::WA_InputMethodEnabled, false);
+        e->installEventFilter(this);
     }
     btnOK = new QPushButton(QStringLiteral("確定(&O)"), DateBar);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -125,6 +127,17 @@ void Tfm_BaseISChart::setRange(const QDate& from, const QDate& to)
 {
     edtDate1->setDate(from);
     edtDate2->setDate(to);
+}
+
+// F4 is the window's "更變期間", also while a date box has the focus (it would open its calendar).
+bool Tfm_BaseISChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == edtDate1 || watched == edtDate2) && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4) {
+        event->ignore();
+        return true;
+    }
+    return Tfm_BaseIS::eventFilter(watched, event);
 }
 
 void Tfm_BaseISChart::Action2Execute()

@@ -58,6 +58,7 @@ protected:
     void Action3Execute() override;
     void Action4Execute() override;
     void Action5Execute() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyPeriod(Period period);

@@ -172,6 +172,7 @@ void TestCharts::basePeriodChoice()
     QVERIFY(w.Chart1->is3D());
     QVERIFY(w.DateBar->isVisible());
 
+    w.edtDate1->setFocus(); // F4 changes the period, not the date box's calendar
     const QStringList expected = {"substr(costDate, 1, 10)", "substr(costDate, 1, 7)", "substr(costDate, 1, 4)",
                                   "substr(costDate, 1, 10)"};
     for (int i = 0; i < 4; ++i) {
