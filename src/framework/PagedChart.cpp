@@ -48,10 +48,10 @@ void setDepth(QChart* chart, int depth)
         shade = new QGraphicsDropShadowEffect;
         chart->setGraphicsEffect(shade);
     }
-    const qreal offset = 1 + depth / 5.0;
+    const qreal offset = 1 + depth / 6.0;
     shade->setOffset(offset, offset);
-    shade->setBlurRadius(0);
-    shade->setColor(QColor(0, 0, 0, 70));
+    shade->setBlurRadius(depth / 3.0);
+    shade->setColor(QColor(0, 0, 0, 90));
 }
 
 } // namespace ItemCharts
@@ -60,6 +60,8 @@ PagedChart::PagedChart(QWidget* parent) : QChartView(parent)
 {
     setRenderHint(QPainter::Antialiasing);
     setBackgroundBrush(Qt::white);
+    // Paging moves every point and label: repaint the whole chart, or traces of the old page stay.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     QChart* c = chart();
     c->setBackgroundVisible(false);
     c->legend()->setAlignment(Qt::AlignBottom);
@@ -68,6 +70,8 @@ PagedChart::PagedChart(QWidget* parent) : QChartView(parent)
     m_axisY->setLabelFormat(QStringLiteral("%.0f"));
     c->addAxis(m_axisX, Qt::AlignBottom);
     c->addAxis(m_axisY, Qt::AlignLeft);
+    m_axisX->setLabelsAngle(-45); // whole dates fit under ten points
+    m_axisX->setTruncateLabels(false);
 }
 
 int PagedChart::addSeries(const Style& style)
@@ -84,16 +88,38 @@ int PagedChart::addSeries(const Style& style)
     line->setPointLabelsFormat(QStringLiteral("@yPoint"));
     line->setPointLabelsClipping(false);
     line->setPointLabelsColor(style.colour.darker(130));
-    chart()->addSeries(line);
-    line->attachAxis(m_axisX);
-    line->attachAxis(m_axisY);
+    auto* shade = new QLineSeries(this);
+    QPen shadePen(QColor(0, 0, 0, 45));
+    shadePen.setWidth(5);
+    shade->setPen(shadePen);
+    shade->setColor(QColor(0, 0, 0, 45));
+    shade->setPointsVisible(style.markers);
+    if (style.markers)
+        shade->setMarkerSize(9);
     m_styles << style;
     m_lines << line;
-    const int index = int(m_lines.size()) - 1;
-    for (QLegendMarker* m : chart()->legend()->markers(line))
-        connect(m, &QLegendMarker::clicked, this, [this, index] { setSeriesVisible(index, !isSeriesVisible(index)); });
+    m_shades << shade;
+    restack();
     render();
-    return index;
+    return int(m_lines.size()) - 1;
+}
+
+// Every shade lies under every line: the chart draws its series in the order they were added.
+void PagedChart::restack()
+{
+    for (QAbstractSeries* s : chart()->series())
+        chart()->removeSeries(s);
+    for (QLineSeries* s : m_shades + m_lines) {
+        chart()->addSeries(s);
+        s->attachAxis(m_axisX);
+        s->attachAxis(m_axisY);
+    }
+    for (QLineSeries* s : m_shades)
+        for (QLegendMarker* m : chart()->legend()->markers(s))
+            m->setVisible(false);
+    for (int i = 0; i < m_lines.size(); ++i)
+        for (QLegendMarker* m : chart()->legend()->markers(m_lines[i]))
+            connect(m, &QLegendMarker::clicked, this, [this, i] { setSeriesVisible(i, !isSeriesVisible(i)); });
 }
 
 void PagedChart::setSeriesName(int index, const QString& name)
@@ -179,18 +205,19 @@ void PagedChart::toggleValueLabels()
 void PagedChart::set3D(bool on)
 {
     m_3d = on;
-    ItemCharts::setDepth(chart(), on ? m_depth : 0);
+    render();
 }
 
 void PagedChart::setDepth(int percent)
 {
     m_depth = percent;
-    set3D(m_3d);
+    render();
 }
 
 void PagedChart::render()
 {
     const QStringList labels = shownLabels();
+    QList<QList<QPointF>> shaded(m_lines.size());
     double lo = 0, hi = 0;
     for (int s = 0; s < m_lines.size(); ++s) {
         QLineSeries* line = m_lines[s];
@@ -206,6 +233,7 @@ void PagedChart::render()
         }
         // A hidden series stays in the legend, greyed, so a click on its name brings it back.
         line->replace(st.visible ? points : QList<QPointF>());
+        shaded[s] = st.visible && m_3d ? points : QList<QPointF>();
         line->setPointLabelsVisible(st.valueLabels);
         for (QLegendMarker* m : chart()->legend()->markers(line))
             m->setLabelBrush(st.visible ? QBrush(Qt::black) : QBrush(Qt::gray));
@@ -215,6 +243,14 @@ void PagedChart::render()
         hi = lo + 10;
     m_axisY->setRange(lo, hi + (hi - lo) * 0.08); // room for the value labels above the top point
     m_axisY->applyNiceNumbers();
+    // The shade: each line again, a little to the right and below, as deep as the depth says.
+    const QPointF offset(m_depth / 300.0, -(m_axisY->max() - m_axisY->min()) * m_depth / 1500.0);
+    for (int s = 0; s < m_shades.size(); ++s) {
+        QList<QPointF> points = shaded[s];
+        for (QPointF& p : points)
+            p += offset;
+        m_shades[s]->replace(points);
+    }
 }
 
 namespace ItemCharts {

@@ -89,8 +89,7 @@ TF35_WorkFeat::TF35_WorkFeat(QWidget* owner) : Tfm_BaseIS(owner)
     chtHBar = chartView(Charts, QStringLiteral("chtHBar"));
     for (QChartView* v : {chtBar, chtPie, chtHBar})
         Charts->addWidget(v);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 2);
+    split->setSizes({160, 440});
     layout->addWidget(split, 1);
 
     tmrPie = new QTimer(this);
@@ -104,6 +103,7 @@ TF35_WorkFeat::TF35_WorkFeat(QWidget* owner) : Tfm_BaseIS(owner)
     setCaption(Action2, QStringLiteral("長條圖(&L)"));
     setCaption(Action3, QStringLiteral("圓餅圖(&O)"));
     setCaption(Action4, QStringLiteral("橫條圖(&M)"));
+    setButtonVisible(Action5, false); // the window has nothing to find
     Action6 = addBarAction(QStringLiteral("Action6"), QStringLiteral("員工期間圖(&C)"), Qt::Key_F6,
                            [this] { openPeriodChart(); });
 
