@@ -5,6 +5,7 @@
 // title before grouping costs several times more on a year of loans.
 #include "stats/TimeRankRules.h"
 
+#include "db/Clock.h"
 #include "db/Schema.h"
 
 namespace TimeRank {
@@ -55,8 +56,8 @@ QString statement(const Options& o)
     // not counted, as a loan whose book or class row is missing is not (the joins below).
     QString counted = QStringLiteral("SELECT R.Book_Code AS Code, ");
     if (o.byAge)
-        counted += QStringLiteral("min((CAST(strftime('%Y', today()) AS INTEGER) - "
-                                  "CAST(substr(G.Birthday, 1, 4) AS INTEGER)) / :Width, :ShopBand) AS Band, ");
+        counted += QStringLiteral("min((:ThisYear - CAST(substr(G.Birthday, 1, 4) AS INTEGER)) / :Width, :ShopBand) "
+                                  "AS Band, ");
     else
         counted += QStringLiteral("0 AS Band, ");
     counted += QStringLiteral("COUNT(*) AS N FROM Rent_Back AS R JOIN Guest AS G ON G.GuestCode = R.Guest_CODE "
@@ -113,6 +114,7 @@ Params params(const Options& o, const QDate& from, const QDate& to)
     if (o.byAge) {
         p.insert(QStringLiteral("Width"), o.ageWidth);
         p.insert(QStringLiteral("ShopBand"), shopBand(o.ageWidth));
+        p.insert(QStringLiteral("ThisYear"), Clock::today().year()); // an age is a difference of calendar years
     }
     static const QString sexes[] = {QString(), QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("n")};
     if (o.sex != Sex::Any)
