@@ -7,6 +7,7 @@
 #include <QHorizontalStackedBarSeries>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPieLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStackedBarSeries>
@@ -339,7 +340,7 @@ QList<Item> mergeSmall(const QList<Item>& items, double share)
     return out;
 }
 
-QChart* pie(const QList<Item>& items, qreal startAngle)
+QChart* pie(const QList<Item>& items, qreal startAngle, PieLabels labels)
 {
     auto* chart = new QChart;
     auto* series = new QPieSeries;
@@ -348,13 +349,20 @@ QChart* pie(const QList<Item>& items, qreal startAngle)
         total += item.value;
     for (int i = 0; i < items.size(); ++i) {
         const double share = total > 0 ? items[i].value / total * 100 : 0;
-        QPieSlice* slice = series->append(QStringLiteral("%1 %2%").arg(items[i].name).arg(share, 0, 'f', 1),
-                                          std::max(0.0, items[i].value));
+        QPieSlice* slice = series->append(items[i].name, std::max(0.0, items[i].value));
         slice->setColor(chartColour(i));
+        slice->setLabel(labels == PieLabels::Percent
+                            ? QStringLiteral("%1 %").arg(qRound(share))
+                            : QStringLiteral("%1 %2%").arg(items[i].name).arg(share, 0, 'f', 1));
         slice->setLabelVisible(true);
+        slice->setProperty("itemName", items[i].name);
     }
     series->setPieSize(0.7);
     chart->addSeries(series);
+    if (labels == PieLabels::Percent) // the legend names the slices; their labels show the share
+        for (QLegendMarker* m : chart->legend()->markers(series))
+            if (auto* pm = qobject_cast<QPieLegendMarker*>(m))
+                pm->setLabel(pm->slice()->property("itemName").toString());
     chart->legend()->setAlignment(Qt::AlignRight);
     turnPie(chart, startAngle);
     return chart;

@@ -1,8 +1,8 @@
 // The one chart mechanism of the shop's chart windows: line series over labelled points,
 // shown a page of points at a time, with value labels per series, and the depth effect of
-// the 3D view. The chart library draws flat, so 3D is our own: everything drawn on the chart
-// (lines, bars, slices, labels) gets a hard shade offset down and to the right, as deep as
-// the depth says. Also the shared colours and the bar, horizontal bar and pie looks.
+// the 3D view. The chart library draws flat, so 3D is our own: each line gets a grey shade
+// offset down and to the right, as deep as the depth says; bars and slices a drop shadow.
+// Also the shared colours and the bar, horizontal bar and pie looks.
 #pragma once
 
 #include <QChartView>
@@ -74,9 +74,11 @@ public:
 
 private:
     void render();
+    void restack();
 
     QList<Style> m_styles;
     QList<QLineSeries*> m_lines;
+    QList<QLineSeries*> m_shades;
     QStringList m_labels;
     QVector<QVector<double>> m_values;
     QBarCategoryAxis* m_axisX = nullptr;
@@ -103,8 +105,10 @@ QChart* horizontalBars(const QList<Item>& items);
 // The pie's items: those below `share` of the total (0.05 for 5 per cent) merged into one last
 // item "Other"; items of no positive value have no slice and are left out.
 QList<Item> mergeSmall(const QList<Item>& items, double share);
-// A pie with name-and-percentage labels, small slices already merged by the caller.
-QChart* pie(const QList<Item>& items, qreal startAngle);
+// A pie with its items' names and percentages as labels (or only the percentage, the legend
+// naming the items), small slices already merged by the caller.
+enum class PieLabels { NameAndPercent, Percent };
+QChart* pie(const QList<Item>& items, qreal startAngle, PieLabels labels = PieLabels::NameAndPercent);
 // Turns the pie of a chart built by pie() to start at the angle.
 void turnPie(QChart* chart, qreal startAngle);
 // The depth effect on any chart: a shade of `depth` per cent (0 takes it off).
