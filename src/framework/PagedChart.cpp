@@ -344,6 +344,20 @@ QChart* pie(const QList<Item>& items, qreal startAngle, PieLabels labels)
 {
     auto* chart = new QChart;
     auto* series = new QPieSeries;
+    series->setPieSize(0.7);
+    chart->addSeries(series);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    setPieItems(chart, items, labels);
+    turnPie(chart, startAngle);
+    return chart;
+}
+
+void setPieItems(QChart* chart, const QList<Item>& items, PieLabels labels)
+{
+    auto* series = qobject_cast<QPieSeries*>(chart->series().value(0));
+    if (!series)
+        return;
+    series->clear();
     double total = 0;
     for (const Item& item : items)
         total += item.value;
@@ -357,15 +371,10 @@ QChart* pie(const QList<Item>& items, qreal startAngle, PieLabels labels)
         slice->setLabelVisible(true);
         slice->setProperty("itemName", items[i].name);
     }
-    series->setPieSize(0.7);
-    chart->addSeries(series);
     if (labels == PieLabels::Percent) // the legend names the slices; their labels show the share
         for (QLegendMarker* m : chart->legend()->markers(series))
             if (auto* pm = qobject_cast<QPieLegendMarker*>(m))
                 pm->setLabel(pm->slice()->property("itemName").toString());
-    chart->legend()->setAlignment(Qt::AlignRight);
-    turnPie(chart, startAngle);
-    return chart;
 }
 
 void turnPie(QChart* chart, qreal startAngle)

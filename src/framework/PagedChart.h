@@ -109,6 +109,9 @@ QList<Item> mergeSmall(const QList<Item>& items, double share);
 // naming the items), small slices already merged by the caller.
 enum class PieLabels { NameAndPercent, Percent };
 QChart* pie(const QList<Item>& items, qreal startAngle, PieLabels labels = PieLabels::NameAndPercent);
+// Gives the pie of a chart built by pie() other items (the chart itself stays, which keeps a
+// chart that is shown and turning from being swapped under its view).
+void setPieItems(QChart* chart, const QList<Item>& items, PieLabels labels = PieLabels::NameAndPercent);
 // Turns the pie of a chart built by pie() to start at the angle.
 void turnPie(QChart* chart, qreal startAngle);
 // The depth effect on any chart: a shade of `depth` per cent (0 takes it off).

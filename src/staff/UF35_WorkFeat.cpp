@@ -39,7 +39,7 @@ void replaceChart(QChartView* view, QChart* chart)
     QChart* old = view->chart();
     ItemCharts::setDepth(chart, 35);
     view->setChart(chart);
-    delete old;
+    old->deleteLater(); // a paint of the view may still be under way
 }
 
 } // namespace

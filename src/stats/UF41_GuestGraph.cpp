@@ -91,12 +91,14 @@ TF41_GuestGraph::TF41_GuestGraph(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     const QStringList titles = {QStringLiteral("書本類別圖"), QStringLiteral("喜好分類"), QStringLiteral("喜好分類2")};
     const QStringList names = {QStringLiteral("qryGraph"), QStringLiteral("qryGraph2"), QStringLiteral("qryGraph3")};
     for (int i = 0; i < 3; ++i) {
-        chtGraph[i] = new QChartView(pies);
+        QChart* chart = ItemCharts::pie({}, 0, ItemCharts::PieLabels::Percent);
+        chart->setTitle(titles[i]);
+        ItemCharts::setDepth(chart, 25);
+        chtGraph[i] = new QChartView(chart, pies);
         chtGraph[i]->setObjectName(names[i]);
         chtGraph[i]->setRenderHint(QPainter::Antialiasing);
         chtGraph[i]->setBackgroundBrush(Qt::white);
         chtGraph[i]->setMinimumSize(300, 260);
-        chtGraph[i]->chart()->setTitle(titles[i]);
         row->addWidget(chtGraph[i]);
     }
     bar->addWidget(pies);
@@ -136,12 +138,8 @@ void TF41_GuestGraph::drawPies()
         if (!code.isEmpty())
             for (const GuestCharts::Slice& s : GuestCharts::classSlices(db(), code, kLevels[i]))
                 items << ItemCharts::Item{s.className, double(s.loans)};
-        QChart* chart = ItemCharts::pie(ItemCharts::mergeSmall(items, 0.08), m_angle, ItemCharts::PieLabels::Percent);
-        chart->setTitle(chtGraph[i]->chart()->title());
-        ItemCharts::setDepth(chart, 25);
-        QChart* old = chtGraph[i]->chart();
-        chtGraph[i]->setChart(chart);
-        delete old;
+        ItemCharts::setPieItems(chtGraph[i]->chart(), ItemCharts::mergeSmall(items, 0.08),
+                                ItemCharts::PieLabels::Percent);
     }
 }
 
