@@ -9,6 +9,8 @@
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "staff/WorkFeatRules.h"
+#include "stats/BookRentals.h"
+#include "stats/GuestCharts.h"
 #include "stats/TimeRankRules.h"
 #include "stats/Turnover.h"
 
@@ -114,9 +116,10 @@ void plan(sqlite3* db, const QString& sql, const Params& params)
 
 void line(const char* what, double ours, double wall, long rows, double bareMs, const char* bareWhat, double target)
 {
-    std::printf("  %-26s %7.1f ms (wall %7.1f) %6ld rows | %-24s %7.1f ms  ratio %.2f  (target %.0f ms: %s)\n", what,
-                ours, wall, rows, bareWhat, bareMs, bareMs > 0 ? ours / bareMs : 0.0, target,
-                ours <= target ? "met" : "NOT met");
+    std::printf("  %-26s %7.1f ms (wall %7.1f) %6ld rows", what, ours, wall, rows);
+    if (bareMs > 0)
+        std::printf(" | %-24s %7.1f ms  ratio %.2f", bareWhat, bareMs, ours / bareMs);
+    std::printf("  (target %.0f ms: %s)\n", target, ours <= target ? "met" : "NOT met");
 }
 
 // The ranking as its loans are naturally written: every loan joined to its book, class and
@@ -245,6 +248,48 @@ int main(int argc, char** argv)
     }
     std::printf("    plan (by day):\n");
     plan(h, Turnover::statement(Turnover::Grouping::Day), {});
+
+    std::printf("\nCustomer analysis and per-book chart (the customer and the book with the most loans)\n");
+    {
+        const QString guest = db.scalar(QStringLiteral("SELECT Guest_CODE FROM Rent_Back WHERE Guest_CODE <> 'A001' "
+                                                       "GROUP BY Guest_CODE ORDER BY COUNT(*) DESC LIMIT 1"))
+                                  .toString();
+        const QString book = db.scalar(QStringLiteral("SELECT Book_Code FROM Rent_Back GROUP BY Book_Code "
+                                                      "ORDER BY COUNT(*) DESC LIMIT 1"))
+                                 .toString();
+        const qint64 guestLoans =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Rent_Back WHERE Guest_CODE = :c"), {{"c", guest}})
+                .toLongLong();
+        const qint64 bookLoans =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Rent_Back WHERE Book_Code = :c"), {{"c", book}})
+                .toLongLong();
+        std::printf("  customer %s: %lld loans; book %s: %lld loans\n", qPrintable(guest), guestLoans, qPrintable(book),
+                    bookLoans);
+        long rows = 0;
+        double wall = 0;
+        double ms = timeMs(
+            [&] {
+                long n = 0;
+                for (int level : {1, 3, 5})
+                    n += long(GuestCharts::classSlices(db, guest, level).size());
+                return n;
+            },
+            &rows, &wall);
+        line("three class pies", ms, wall, rows, 0, "", 50);
+        ms = timeMs(
+            [&] {
+                return long(GuestCharts::loansPerDay(db, guest).size() + GuestCharts::spendingPerDay(db, guest).size());
+            },
+            &rows, &wall);
+        line("customer's period analysis", ms, wall, rows, 0, "", 100);
+        for (auto g : {BookRentals::Grouping::Day, BookRentals::Grouping::Month, BookRentals::Grouping::Year}) {
+            ms = timeMs([&] { return long(BookRentals::load(db, book, g).size()); }, &rows, &wall);
+            line(g == BookRentals::Grouping::Day     ? "book by day"
+                 : g == BookRentals::Grouping::Month ? "book by month"
+                                                     : "book by year",
+                 ms, wall, rows, 0, "", 100);
+        }
+    }
 
     owned.reset();
     if (withIndex)
