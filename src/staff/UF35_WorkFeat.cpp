@@ -57,7 +57,7 @@ TF35_WorkFeat::TF35_WorkFeat(QWidget* owner) : Tfm_BaseIS(owner)
     edtDate2 = new QDateEdit(Clock::today(), surface());
     edtDate2->setObjectName(QStringLiteral("edtDate2"));
     for (QDateEdit* e : {edtDate1, edtDate2}) {
-        e->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        e->setDisplayFormat(kShownDateFormat);
         e->setCalendarPopup(true);
     }
     btnOK = new QPushButton(QStringLiteral("確定(&O)"), surface());

@@ -113,7 +113,7 @@ void TTimeRank::buildTop(QWidget* parent)
     top->addWidget(new QLabel(QStringLiteral("到"), parent));
     top->addWidget(edtDate2);
     for (QDateEdit* e : {edtDate1, edtDate2}) {
-        e->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        e->setDisplayFormat(kShownDateFormat);
         e->setCalendarPopup(true);
         connect(e, &QDateEdit::dateChanged, this, [this] { changed(); });
     }
