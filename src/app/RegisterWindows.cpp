@@ -8,6 +8,7 @@
 #include "catalogue/UF51_ClassBook.h"
 #include "catalogue/UF81_SetBookCost.h"
 #include "catalogue/UF82_BookRetDay.h"
+#include "customers/CustomerTarget.h"
 #include "customers/UF01_NewGuest.h"
 #include "customers/UF03_PayRtMoney.h"
 #include "customers/UF11_FindGuest.h"
@@ -22,6 +23,24 @@
 #include "staff/UF73_ChgShiftRec.h"
 #include "reservations/USubbook_ListSB.h"
 #include "staff/UF31_DayCost.h"
+#include "staff/UF35_WorkFeat.h"
+#include "stats/UF11_2BookGraph.h"
+#include "stats/UF41_GuestGraph.h"
+#include "stats/UF42_DayCostGraph.h"
+#include "stats/UTimeRank.h"
+
+namespace {
+
+// The customer search hands its customer to the analysis chart as a CustomerTarget; the chart
+// itself knows nothing of the customer search's units.
+class GuestGraphWindow final : public TF41_GuestGraph, public CustomerTarget {
+public:
+    using TF41_GuestGraph::TF41_GuestGraph;
+    void SetCustomer(const QString& code, const QString& name) override { TF41_GuestGraph::SetCustomer(code, name); }
+};
+GuestGraphWindow* GuestGraph = nullptr;
+
+} // namespace
 
 void registerWindows()
 {
@@ -51,4 +70,18 @@ void registerWindows()
     registerWindow(QStringLiteral("TF81_SetBookCost"),
                    [](QWidget* owner) { return openSingle(F81_SetBookCost, owner); });
     registerWindow(QStringLiteral("TF82_BookRetDay"), [](QWidget* owner) { return openSingle(F82_BookRetDay, owner); });
+    registerWindow(QStringLiteral("TF42_DayCostGraph"),
+                   [](QWidget* owner) { return openSingle(F42_DayCostGraph, owner); });
+    registerWindow(QStringLiteral("TF35_WorkFeat"), [](QWidget* owner) { return openSingle(F35_WorkFeat, owner); });
+    registerWindow(QStringLiteral("TF41_GuestGraph"), [](QWidget* owner) {
+        GuestGraphWindow* w = openSingle(GuestGraph, owner);
+        F41_GuestGraph = w;
+        return w;
+    });
+    // Modal, a new one each time, for the book in the opener's dynamic property "BookCode".
+    registerWindow(QStringLiteral("TF11_2BookGraph"), [](QWidget* owner) -> QWidget* {
+        TF11_2BookGraph::ShowFor(owner, owner ? owner->property("BookCode").toString() : QString());
+        return owner;
+    });
+    registerWindow(QStringLiteral("TTimeRank"), [](QWidget* owner) { return openSingle(TimeRank1, owner); });
 }

@@ -1,0 +1,298 @@
+// bench_stats [--shop PATH] [--runs N] [--index]: times the statistics on a large shop (the period
+// ranking of a month and of a year, the employee listing of 30 days, the turnover chart by day)
+// through the program's rules, beside bare SQLite statements that give the same result, and shows
+// the query plans.
+//
+// The shop is only read. With --index the benchmark works on a copy of it in the temporary folder
+// with the covering index on Rent_Back(RDate, Book_Code, Guest_CODE) added, and shows what the
+// index costs in size and building time.
+#include "db/Clock.h"
+#include "db/Database.h"
+#include "staff/WorkFeatRules.h"
+#include "stats/BookRentals.h"
+#include "stats/GuestCharts.h"
+#include "stats/TimeRankRules.h"
+#include "stats/Turnover.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clk = std::chrono::steady_clock;
+
+int g_runs = 5;
+
+[[noreturn]] void fail(const std::string& what)
+{
+    std::fprintf(stderr, "bench_stats: %s\n", what.c_str());
+    std::exit(1);
+}
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Median processor time of the runs after one warm-up run, in milliseconds: the machine the
+// benchmark runs on may be shared, and the wall-clock time then counts the others' work too.
+// `rows` takes the row count of the last run, `wall` the median wall-clock time.
+double timeMs(const std::function<long()>& run, long* rows = nullptr, double* wall = nullptr)
+{
+    run();
+    std::vector<double> cpu, real;
+    long n = 0;
+    for (int i = 0; i < g_runs; ++i) {
+        const auto t0 = Clk::now();
+        const double c0 = cpuMs();
+        n = run();
+        cpu.push_back(cpuMs() - c0);
+        real.push_back(std::chrono::duration<double, std::milli>(Clk::now() - t0).count());
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(real.begin(), real.end());
+    if (rows)
+        *rows = n;
+    if (wall)
+        *wall = real[real.size() / 2];
+    return cpu[cpu.size() / 2];
+}
+
+// Runs a statement straight on the C API with its parameters bound by name, reading every
+// column of every row; returns the row count.
+long bare(sqlite3* db, const QString& sql, const Params& params)
+{
+    sqlite3_stmt* s = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK)
+        fail(std::string("prepare: ") + sqlite3_errmsg(db));
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const int i = sqlite3_bind_parameter_index(s, (QStringLiteral(":") + it.key()).toUtf8().constData());
+        if (i <= 0)
+            continue;
+        if (it.value().typeId() == QMetaType::Int || it.value().typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(s, i, it.value().toLongLong());
+        else
+            sqlite3_bind_text(s, i, it.value().toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    }
+    long rows = 0;
+    long long sink = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0, n = sqlite3_column_count(s); c < n; ++c)
+            sink += sqlite3_column_bytes(s, c);
+    }
+    sqlite3_finalize(s);
+    return rows + (sink < 0 ? 1 : 0);
+}
+
+void plan(sqlite3* db, const QString& sql, const Params& params)
+{
+    sqlite3_stmt* s = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK)
+        fail(std::string("plan: ") + sqlite3_errmsg(db));
+    Q_UNUSED(params);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        std::printf("      %s%s\n", sqlite3_column_int(s, 1) ? "  " : "",
+                    reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+    sqlite3_finalize(s);
+}
+
+void line(const char* what, double ours, double wall, long rows, double bareMs, const char* bareWhat, double target)
+{
+    std::printf("  %-26s %7.1f ms (wall %7.1f) %6ld rows", what, ours, wall, rows);
+    if (bareMs > 0)
+        std::printf(" | %-24s %7.1f ms  ratio %.2f", bareWhat, bareMs, ours / bareMs);
+    std::printf("  (target %.0f ms: %s)\n", target, ours <= target ? "met" : "NOT met");
+}
+
+// The ranking as its loans are naturally written: every loan joined to its book, class and
+// customer first, then grouped; the rank cut left to the caller.
+QString joinFirst(bool byClass)
+{
+    return QStringLiteral("SELECT C.ClassName AS Class_Name, B.Code AS Book_Code, B.Name AS Book_Name, "
+                          "B.Vol AS Book_Vol, B.Over_18 AS Book_Over_18, COUNT(*) AS \"Count\" "
+                          "FROM Rent_Back AS R JOIN BookDetail AS B ON R.Book_Code = B.Code "
+                          "JOIN ClassBook AS C ON B.Class_Num = C.ClassNum JOIN Guest AS G ON R.Guest_CODE = "
+                          "G.GuestCode WHERE R.RDate >= :Date1 AND R.RDate < :Date2 AND B.Over_18 = 0 "
+                          "GROUP BY B.Code, C.ClassName, B.Name, B.Vol, B.Over_18 ORDER BY ") +
+           (byClass ? QStringLiteral("C.ClassName, ") : QString()) + QStringLiteral("COUNT(*) DESC, B.Vol");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString shop = QStringLiteral("/work/large/large.mdb");
+    bool withIndex = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--shop") && i + 1 < args.size())
+            shop = args[++i];
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            g_runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--index"))
+            withIndex = true;
+        else
+            fail("usage: bench_stats [--shop PATH] [--runs N] [--index]");
+    }
+    if (!QFileInfo::exists(shop))
+        fail("no shop at " + shop.toStdString() + " (make one with demoshop --large PATH)");
+
+    QString path = shop;
+    if (withIndex) {
+        path = QDir::temp().filePath(QStringLiteral("bench_stats_copy.mdb"));
+        QFile::remove(path);
+        if (!QFile::copy(shop, path))
+            fail("cannot copy the shop to " + path.toStdString());
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    auto owned = std::make_unique<Database>(path);
+    Database& db = *owned;
+    sqlite3* h = db.handle();
+
+    const QDate last = dbDate(db.scalar(QStringLiteral("SELECT MAX(RDate) FROM Rent_Back")));
+    Clock::set(last, QTime(20, 0)); // the shop's last day stands for today
+    std::printf("bench_stats: %s, %lld loans, %lld journal rows, %lld days; today %s; median of %d runs\n",
+                qPrintable(shop), db.scalar(QStringLiteral("SELECT COUNT(*) FROM Rent_Back")).toLongLong(),
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM GuestCost")).toLongLong(),
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM DayCost")).toLongLong(),
+                qPrintable(last.toString(Qt::ISODate)), g_runs);
+    if (withIndex) {
+        const qint64 before = QFileInfo(path).size();
+        const auto t0 = Clk::now();
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Rent_Back_period ON Rent_Back (RDate, Book_Code, "
+                               "Guest_CODE)"));
+        std::printf("  index on Rent_Back(RDate, Book_Code, Guest_CODE): built in %.1f s, %.1f MB\n",
+                    std::chrono::duration<double>(Clk::now() - t0).count(),
+                    double(QFileInfo(path).size() - before) / 1e6);
+    }
+
+    using namespace TimeRank;
+    struct Case {
+        const char* name;
+        TimeRank::Period period;
+        Options options;
+        double target;
+    };
+    Options titles;
+    titles.volumesApart = false;
+    Options ages;
+    ages.byAge = true;
+    const Case cases[] = {{"ranking, month, default", Period::Month, Options{}, 150},
+                          {"ranking, year, default", Period::Year, Options{}, 500},
+                          {"ranking, year, titles", Period::Year, titles, 500},
+                          {"ranking, year, age bands", Period::Year, ages, 500}};
+    std::printf("\nPeriod ranking (the previous month and year of the shop's last day)\n");
+    for (const Case& c : cases) {
+        const auto [from, to] = periodDates(c.period, true, last);
+        const QString sql = statement(c.options);
+        const Params p = params(c.options, from, to);
+        long rows = 0;
+        double wall = 0;
+        const double ours = timeMs([&] { return long(run(db, c.options, from, to).size()); }, &rows, &wall);
+        const double same = timeMs([&] { return bare(h, sql, p); });
+        line(c.name, ours, wall, rows, same, "same statement, bare", c.target);
+        if (!c.options.byAge && c.options.volumesApart) {
+            long joinRows = 0;
+            const double naive = timeMs([&] { return bare(h, joinFirst(true), p); }, &joinRows);
+            std::printf("  %-26s %7s    %13s %6ld rows | %-24s %7.1f ms\n", "", "", "", joinRows,
+                        "join first, group after", naive);
+        }
+        if (c.period == Period::Year && c.options.volumesApart && !c.options.byAge) {
+            std::printf("    plan:\n");
+            plan(h, sql, p);
+        }
+    }
+
+    std::printf("\nEmployee listing, 30 days\n");
+    {
+        const QDate from = last.addDays(-30);
+        long rows = 0;
+        double wall = 0;
+        const double ours = timeMs([&] { return long(WorkFeat::listing(db, from, last).size()); }, &rows, &wall);
+        const double same =
+            timeMs([&] { return bare(h, WorkFeat::listingStatement(), WorkFeat::listingParams(from, last)); });
+        line("listing", ours, wall, rows, same, "same statement, bare", 200);
+        std::printf("    plan:\n");
+        plan(h, WorkFeat::listingStatement(), {});
+    }
+
+    std::printf("\nTurnover chart\n");
+    for (auto g : {Turnover::Grouping::Day, Turnover::Grouping::Month, Turnover::Grouping::Year}) {
+        long rows = 0;
+        double wall = 0;
+        const double ours = timeMs([&] { return long(Turnover::load(db, g).size()); }, &rows, &wall);
+        const double same = timeMs([&] { return bare(h, Turnover::statement(g), {}); });
+        const char* name = g == Turnover::Grouping::Day     ? "turnover by day"
+                           : g == Turnover::Grouping::Month ? "turnover by month"
+                                                            : "turnover by year";
+        line(name, ours, wall, rows, same, "same statement, bare", 300);
+    }
+    std::printf("    plan (by day):\n");
+    plan(h, Turnover::statement(Turnover::Grouping::Day), {});
+
+    std::printf("\nCustomer analysis and per-book chart (the customer and the book with the most loans)\n");
+    {
+        const QString guest = db.scalar(QStringLiteral("SELECT Guest_CODE FROM Rent_Back WHERE Guest_CODE <> 'A001' "
+                                                       "GROUP BY Guest_CODE ORDER BY COUNT(*) DESC LIMIT 1"))
+                                  .toString();
+        const QString book = db.scalar(QStringLiteral("SELECT Book_Code FROM Rent_Back GROUP BY Book_Code "
+                                                      "ORDER BY COUNT(*) DESC LIMIT 1"))
+                                 .toString();
+        const qint64 guestLoans =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Rent_Back WHERE Guest_CODE = :c"), {{"c", guest}})
+                .toLongLong();
+        const qint64 bookLoans =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Rent_Back WHERE Book_Code = :c"), {{"c", book}})
+                .toLongLong();
+        std::printf("  customer %s: %lld loans; book %s: %lld loans\n", qPrintable(guest), guestLoans, qPrintable(book),
+                    bookLoans);
+        long rows = 0;
+        double wall = 0;
+        double ms = timeMs(
+            [&] {
+                long n = 0;
+                for (int level : {1, 3, 5})
+                    n += long(GuestCharts::classSlices(db, guest, level).size());
+                return n;
+            },
+            &rows, &wall);
+        line("three class pies", ms, wall, rows, 0, "", 50);
+        ms = timeMs(
+            [&] {
+                return long(GuestCharts::loansPerDay(db, guest).size() + GuestCharts::spendingPerDay(db, guest).size());
+            },
+            &rows, &wall);
+        line("customer's period analysis", ms, wall, rows, 0, "", 100);
+        for (auto g : {BookRentals::Grouping::Day, BookRentals::Grouping::Month, BookRentals::Grouping::Year}) {
+            ms = timeMs([&] { return long(BookRentals::load(db, book, g).size()); }, &rows, &wall);
+            line(g == BookRentals::Grouping::Day     ? "book by day"
+                 : g == BookRentals::Grouping::Month ? "book by month"
+                                                     : "book by year",
+                 ms, wall, rows, 0, "", 100);
+        }
+    }
+
+    owned.reset();
+    if (withIndex)
+        QFile::remove(path);
+    return 0;
+}

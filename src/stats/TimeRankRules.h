@@ -1,0 +1,56 @@
+// The period ranking's rules: the dates of a period, and the one statement that counts the
+// loans of a period per book or per title, with the class split, the filters, the age bands,
+// the rank within each group and the cut to the first rows of each group.
+#pragma once
+
+#include "db/Database.h"
+
+#include <QDate>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace TimeRank {
+
+enum class Period { Year, Quarter, Month, Week, Day };
+
+// The first and last day of the period that holds today ("本次") or of the one before ("上次").
+// A week runs Sunday to Saturday and is the one that holds yesterday.
+std::pair<QDate, QDate> periodDates(Period period, bool previous, const QDate& today);
+
+enum class Sex { Any, Male, Female, Unknown };
+enum class InStore { Include, Only, Exclude };
+
+struct Options {
+    bool byClass = true;      // "書本分類": ranks restart in every class
+    bool withAdult = false;   // "含十八禁"
+    bool volumesApart = true; // "集數分開": each book code apart; otherwise each title
+    Sex sex = Sex::Any;
+    bool byAge = false; // "年齡分開"
+    int ageWidth = 5;   // 2, 5 or 10 years a band
+    InStore inStore = InStore::Include;
+    int limit = 10; // rows of each rank group
+};
+
+// The statement for the options: fixed pieces only, every date and value bound (params()).
+QString statement(const Options& options);
+// Both days count whole: from the first day's midnight to the midnight after the last.
+Params params(const Options& options, const QDate& from, const QDate& to);
+
+// The label of an age band (the lowest band of 200 years and over stands for the shop's own
+// in-store account, whose birthday lies far back).
+QString ageLabel(int band, int width);
+// The band number that gathers every band of 200 years and over.
+int shopBand(int width);
+
+struct Row {
+    QString ageView;
+    int rank = 0;
+    QString className, bookName, vol, code;
+    bool over18 = false;
+    int count = 0;
+};
+std::vector<Row> run(Database& db, const Options& options, const QDate& from, const QDate& to);
+
+} // namespace TimeRank

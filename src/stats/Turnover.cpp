@@ -1,0 +1,43 @@
+// The turnover statements. A month is a year and a month: adding up the same month of
+// different years would give no month's turnover.
+#include "stats/Turnover.h"
+
+#include "db/Database.h"
+
+namespace Turnover {
+
+QString statement(Grouping grouping)
+{
+    if (grouping == Grouping::Day)
+        return QStringLiteral(
+            "SELECT substr(DayDate, 1, 10) AS SDate, money AS money1, CostIn AS CostIn1, "
+            "CostOut AS CostOut1, money2 AS money21, OverMoney AS OverMoney1, realMoney AS realMoney1 "
+            "FROM DayCost ORDER BY DayDate");
+    const QString key =
+        grouping == Grouping::Month ? QStringLiteral("substr(DayDate, 1, 7)") : QStringLiteral("substr(DayDate, 1, 4)");
+    return QStringLiteral("SELECT %1 AS SDate, SUM(money) AS money1, SUM(CostIn) AS CostIn1, SUM(CostOut) AS CostOut1, "
+                          "SUM(money2) AS money21, SUM(OverMoney) AS OverMoney1, SUM(realMoney) AS realMoney1 "
+                          "FROM DayCost GROUP BY %1 ORDER BY %1")
+        .arg(key);
+}
+
+std::vector<Point> load(Database& db, Grouping grouping)
+{
+    std::vector<Point> out;
+    Statement st(db, statement(grouping));
+    st.bind({});
+    while (st.step()) {
+        Point p;
+        p.key = st.value(0).toString();
+        p.money = st.value(1).toDouble();
+        p.costIn = st.value(2).toDouble();
+        p.costOut = st.value(3).toDouble();
+        p.money2 = st.value(4).toDouble();
+        p.overMoney = st.value(5).toDouble();
+        p.realMoney = st.value(6).toDouble();
+        out.push_back(p);
+    }
+    return out;
+}
+
+} // namespace Turnover
