@@ -3,8 +3,8 @@
 #include "app/RegisterWindows.h"
 #include "framework/WindowRegistry.h"
 
-#include "catalogue/UF11_FindBook.h"
 #include "catalogue/UF02_AddBook.h"
+#include "catalogue/UF11_FindBook.h"
 #include "catalogue/UF51_ClassBook.h"
 #include "catalogue/UF81_SetBookCost.h"
 #include "catalogue/UF82_BookRetDay.h"
@@ -17,13 +17,13 @@
 #include "customers/UF61_GuestCostRec.h"
 #include "customers/UF83_advancePay.h"
 #include "framework/UF00_FindChose.h"
+#include "reservations/USubbook_ListSB.h"
 #include "staff/UF00_Worker.h"
+#include "staff/UF31_DayCost.h"
+#include "staff/UF35_WorkFeat.h"
 #include "staff/UF61_ChgShifts1.h"
 #include "staff/UF61_ChgShifts2.h"
 #include "staff/UF73_ChgShiftRec.h"
-#include "reservations/USubbook_ListSB.h"
-#include "staff/UF31_DayCost.h"
-#include "staff/UF35_WorkFeat.h"
 #include "stats/UF11_2BookGraph.h"
 #include "stats/UF41_GuestGraph.h"
 #include "stats/UF42_DayCostGraph.h"
@@ -78,10 +78,12 @@ void registerWindows()
         F41_GuestGraph = w;
         return w;
     });
-    // Modal, a new one each time, for the book in the opener's dynamic property "BookCode".
+    // A new one each time, for the book current in the book search (every book when it has none);
+    // the book search shows it modally.
     registerWindow(QStringLiteral("TF11_2BookGraph"), [](QWidget* owner) -> QWidget* {
-        TF11_2BookGraph::ShowFor(owner, owner ? owner->property("BookCode").toString() : QString());
-        return owner;
+        auto* w = new TF11_2BookGraph(owner, F11_FindBook ? F11_FindBook->currentCode() : QString());
+        w->show();
+        return w;
     });
     registerWindow(QStringLiteral("TTimeRank"), [](QWidget* owner) { return openSingle(TimeRank1, owner); });
 }

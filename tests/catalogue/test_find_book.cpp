@@ -292,7 +292,8 @@ void TestFindBook::deleteWarnsOnceOrTwice()
 void TestFindBook::rentalChartReadsTheCurrentBook()
 {
     TF11_FindBook* w = open();
-    w->ActionBookGraph->trigger(); // no chart yet: nothing happens
+    unregisterWindow("TF11_2BookGraph");
+    w->ActionBookGraph->trigger(); // no chart: nothing happens
     QVERIFY(shop->prompts.shown().isEmpty());
 
     static Tfm_BaseIS* chart = nullptr;

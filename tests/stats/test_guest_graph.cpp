@@ -212,9 +212,7 @@ void TestGuestGraph::bookChartPeriods()
         QVERIFY(w->chkValue->isChecked() && w->DBChart1->valueLabels(0) && w->DBChart1->valueLabels(2));
         w->exitWindow();
     });
-    QWidget owner;
-    owner.setProperty("BookCode", "M1");
-    openWindow("TF11_2BookGraph", &owner);
+    TF11_2BookGraph::ShowFor(nullptr, "M1");
     QCOMPARE(seen, (QStringList{"2003/03/02,2004/03/09,2026/03/01", "2003.03,2004.03,2026.03", "2003,2004,2026"}));
 
     // Without a book, every book's loans per day.
