@@ -75,18 +75,18 @@ std::vector<Table> build()
 
 // The lookups of the desk and the reports.
 const char* const kIndexes[] = {
-    "CREATE INDEX ix_Rent_Back_guest_open ON Rent_Back (Guest_CODE, flgRet)",
-    "CREATE INDEX ix_Rent_Back_book_open ON Rent_Back (Book_Code, flgRet)",
-    "CREATE INDEX ix_Rent_Back_RDate ON Rent_Back (RDate)",
-    "CREATE INDEX ix_Rent_Back_BDate ON Rent_Back (BDate)",
-    "CREATE INDEX ix_Rent_Back_pending ON Rent_Back (Guest_CODE) WHERE Bstate = 'Ret'",
+    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_guest_open ON Rent_Back (Guest_CODE, flgRet)",
+    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_book_open ON Rent_Back (Book_Code, flgRet)",
+    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_RDate ON Rent_Back (RDate)",
+    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_BDate ON Rent_Back (BDate)",
+    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_pending ON Rent_Back (Guest_CODE) WHERE Bstate = 'Ret'",
     // The open loans alone (thousands among millions): the unreturned-book list reads them all.
-    "CREATE INDEX ix_Rent_Back_open ON Rent_Back (Guest_CODE, IDate) WHERE flgRet = 0",
-    "CREATE INDEX ix_GuestCost_CostDate ON GuestCost (CostDate)",
-    "CREATE INDEX ix_GuestCost_guest ON GuestCost (Guest_CODE, CostDate)",
-    "CREATE INDEX ix_SubBook_BookCode ON SubBook (BookCode)",
-    "CREATE INDEX ix_BookDetail_Class_Num ON BookDetail (Class_Num)",
-    "CREATE INDEX ix_Guest_Name ON Guest (Name)",
+    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_open ON Rent_Back (Guest_CODE, IDate) WHERE flgRet = 0",
+    "CREATE INDEX IF NOT EXISTS ix_GuestCost_CostDate ON GuestCost (CostDate)",
+    "CREATE INDEX IF NOT EXISTS ix_GuestCost_guest ON GuestCost (Guest_CODE, CostDate)",
+    "CREATE INDEX IF NOT EXISTS ix_SubBook_BookCode ON SubBook (BookCode)",
+    "CREATE INDEX IF NOT EXISTS ix_BookDetail_Class_Num ON BookDetail (Class_Num)",
+    "CREATE INDEX IF NOT EXISTS ix_Guest_Name ON Guest (Name)",
 };
 
 QString q(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
@@ -233,6 +233,19 @@ QStringList missing(Database& db)
     return out;
 }
 
+namespace {
+
+// A file made by an earlier version lacks the indexes added since; those it has cost nothing.
+void addMissingIndexes(Database& db)
+{
+    Transaction tx(db);
+    for (const char* ix : kIndexes)
+        db.execScript(QString::fromLatin1(ix) + QLatin1Char(';'));
+    tx.commit();
+}
+
+} // namespace
+
 std::unique_ptr<Database> openShop(const QString& path, Opened* how)
 {
     const QString shown = QFileInfo(path).absoluteFilePath();
@@ -250,6 +263,7 @@ std::unique_ptr<Database> openShop(const QString& path, Opened* how)
             if (!gone.isEmpty())
                 throw DbError(QStringLiteral("不是本系統的資料庫檔案（缺少 %1）").arg(gone.mid(0, 5).join(QStringLiteral("、"))));
             db->execScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
+            addMissingIndexes(*db);
         }
     } catch (const DbError& e) {
         db.reset();
