@@ -75,18 +75,18 @@ std::vector<Table> build()
 
 // The lookups of the desk and the reports.
 const char* const kIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_guest_open ON Rent_Back (Guest_CODE, flgRet)",
-    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_book_open ON Rent_Back (Book_Code, flgRet)",
-    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_RDate ON Rent_Back (RDate)",
-    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_BDate ON Rent_Back (BDate)",
-    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_pending ON Rent_Back (Guest_CODE) WHERE Bstate = 'Ret'",
+    "CREATE INDEX ix_Rent_Back_guest_open ON Rent_Back (Guest_CODE, flgRet)",
+    "CREATE INDEX ix_Rent_Back_book_open ON Rent_Back (Book_Code, flgRet)",
+    "CREATE INDEX ix_Rent_Back_RDate ON Rent_Back (RDate)",
+    "CREATE INDEX ix_Rent_Back_BDate ON Rent_Back (BDate)",
+    "CREATE INDEX ix_Rent_Back_pending ON Rent_Back (Guest_CODE) WHERE Bstate = 'Ret'",
     // The open loans alone (thousands among millions): the unreturned-book list reads them all.
-    "CREATE INDEX IF NOT EXISTS ix_Rent_Back_open ON Rent_Back (Guest_CODE, IDate) WHERE flgRet = 0",
-    "CREATE INDEX IF NOT EXISTS ix_GuestCost_CostDate ON GuestCost (CostDate)",
-    "CREATE INDEX IF NOT EXISTS ix_GuestCost_guest ON GuestCost (Guest_CODE, CostDate)",
-    "CREATE INDEX IF NOT EXISTS ix_SubBook_BookCode ON SubBook (BookCode)",
-    "CREATE INDEX IF NOT EXISTS ix_BookDetail_Class_Num ON BookDetail (Class_Num)",
-    "CREATE INDEX IF NOT EXISTS ix_Guest_Name ON Guest (Name)",
+    "CREATE INDEX ix_Rent_Back_open ON Rent_Back (Guest_CODE, IDate) WHERE flgRet = 0",
+    "CREATE INDEX ix_GuestCost_CostDate ON GuestCost (CostDate)",
+    "CREATE INDEX ix_GuestCost_guest ON GuestCost (Guest_CODE, CostDate)",
+    "CREATE INDEX ix_SubBook_BookCode ON SubBook (BookCode)",
+    "CREATE INDEX ix_BookDetail_Class_Num ON BookDetail (Class_Num)",
+    "CREATE INDEX ix_Guest_Name ON Guest (Name)",
 };
 
 QString q(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
@@ -240,7 +240,9 @@ void addMissingIndexes(Database& db)
 {
     Transaction tx(db);
     for (const char* ix : kIndexes)
-        db.execScript(QString::fromLatin1(ix) + QLatin1Char(';'));
+        db.execScript(QString::fromLatin1(ix).replace(QLatin1String("CREATE INDEX "),
+                                                      QLatin1String("CREATE INDEX IF NOT EXISTS ")) +
+                      QLatin1Char(';'));
     tx.commit();
 }
 
