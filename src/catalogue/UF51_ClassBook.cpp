@@ -4,7 +4,6 @@
 
 #include "catalogue/ClassTree.h"
 #include "catalogue/FieldFit.h"
-#include "catalogue/UGridEditing.h"
 #include "core/UCustomDB.h"
 #include "framework/DBGrid.h"
 #include "framework/DBNavigator.h"
@@ -196,7 +195,7 @@ bool TF51_ClassBook::leaveLevel(int n)
 {
     // A row being typed in is saved when the clerk moves to another level, as leaving a row does.
     Dataset* d = level(n);
-    commitCellEditor(grid(n));
+    grid(n)->commitEditor();
     return !d->isEditing() || guarded([d] { d->post(); });
 }
 
@@ -298,7 +297,6 @@ void TF51_ClassBook::Action2Execute()
 {
     const int n = m_focus;
     Dataset* d = level(n);
-    commitCellEditor(grid(n));
     if (d->isEditing()) {
         d->post();
         grid(n)->setFocus();
@@ -371,7 +369,7 @@ void TF51_ClassBook::ActionMenuExecute()
 
 void TF51_ClassBook::FormClose(CloseAction&)
 {
-    commitCellEditor(grid(m_focus));
+    grid(m_focus)->commitEditor();
     Dataset* d = level(m_focus);
     if (d->state() == Dataset::State::Insert && d->text(kName).isEmpty())
         d->cancel(); // an unnamed new class is dropped, never asked about

@@ -3,7 +3,6 @@
 
 #include "catalogue/BookPricing.h"
 #include "catalogue/UF51_ClassBook.h"
-#include "catalogue/UGridEditing.h"
 #include "core/UCustomDB.h"
 #include "framework/DBGrid.h"
 #include "framework/UFDlg_ProcBar.h"
@@ -80,7 +79,6 @@ void TF81_SetBookCost::RepriceAll()
 
 void TF81_SetBookCost::reprice(bool single)
 {
-    commitCellEditor(dxDBGrid1);
     tabRules->checkBrowseMode(); // a tier being typed in is saved before it is applied
     QString question = QStringLiteral("確定要全面調價嗎？");
     qint64 tierNo = 0;

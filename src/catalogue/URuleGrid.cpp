@@ -2,7 +2,6 @@
 #include "catalogue/URuleGrid.h"
 
 #include "catalogue/UF51_ClassBook.h"
-#include "catalogue/UGridEditing.h"
 #include "core/UCustomDB.h"
 #include "framework/DBGrid.h"
 
@@ -52,7 +51,6 @@ QVariant TRuleGrid::valueAt(int recNo, const QString& field) const
 
 void TRuleGrid::Action2Execute()
 {
-    commitCellEditor(dxDBGrid1);
     if (tabRules->isEditing())
         return;
     tabRules->append();
@@ -80,7 +78,6 @@ void TRuleGrid::Action4Execute()
 
 void TRuleGrid::Action5Execute()
 {
-    commitCellEditor(dxDBGrid1);
     const ClassPick pick = TF51_ClassBook::Pick(this);
     if (pick.code == 0)
         return;

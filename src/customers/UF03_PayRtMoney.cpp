@@ -20,7 +20,8 @@ TF03_PayRtMoney::TF03_PayRtMoney(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
 {
     setObjectName(QStringLiteral("F03_PayRtMoney"));
     setWindowTitle(QStringLiteral("繳退款"));
-    setWindowFlag(Qt::Tool, true);
+    // Not a tool window: through one of those the desk's menu-bar Alt letters would still act.
+    setWindowFlag(Qt::Dialog, true);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(800, 320);
 

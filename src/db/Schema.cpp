@@ -233,6 +233,21 @@ QStringList missing(Database& db)
     return out;
 }
 
+namespace {
+
+// A file made by an earlier version lacks the indexes added since; those it has cost nothing.
+void addMissingIndexes(Database& db)
+{
+    Transaction tx(db);
+    for (const char* ix : kIndexes)
+        db.execScript(QString::fromLatin1(ix).replace(QLatin1String("CREATE INDEX "),
+                                                      QLatin1String("CREATE INDEX IF NOT EXISTS ")) +
+                      QLatin1Char(';'));
+    tx.commit();
+}
+
+} // namespace
+
 std::unique_ptr<Database> openShop(const QString& path, Opened* how)
 {
     const QString shown = QFileInfo(path).absoluteFilePath();
@@ -250,6 +265,7 @@ std::unique_ptr<Database> openShop(const QString& path, Opened* how)
             if (!gone.isEmpty())
                 throw DbError(QStringLiteral("不是本系統的資料庫檔案（缺少 %1）").arg(gone.mid(0, 5).join(QStringLiteral("、"))));
             db->execScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
+            addMissingIndexes(*db);
         }
     } catch (const DbError& e) {
         db.reset();

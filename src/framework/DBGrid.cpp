@@ -423,6 +423,20 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     return QTableView::edit(index, trigger, event);
 }
 
+void DBGrid::commitEditor()
+{
+    // The editor of a cell under the fixed band lives in the fixed view.
+    const QModelIndex idx = currentIndex();
+    QWidget* editor = idx.isValid() ? indexWidget(idx) : nullptr;
+    if (!editor && m_fixed && idx.isValid())
+        editor = m_fixed->indexWidget(idx);
+    if (!editor)
+        return;
+    QAbstractItemDelegate* delegate = itemDelegateForIndex(idx);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 bool DBGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_fixed && watched == m_fixed->viewport() && event->type() == QEvent::MouseButtonPress)

@@ -61,6 +61,10 @@ public:
     void setCurrentField(const QString& field);
     // An in-place editor is open.
     bool isEditingCell() const { return state() == EditingState; }
+    // Closes an open in-place editor, handing what was typed to the dataset first, so that a
+    // command started by a key meanwhile (F2 saving the row) sees it. Windows' key commands do
+    // this for every grid of the window before they run.
+    void commitEditor();
     // The text typed so far by incremental search (reset after a pause or on another column).
     QString searchText() const { return m_search; }
 

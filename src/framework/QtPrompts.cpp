@@ -58,6 +58,9 @@ Answer QtPrompts::show(const QString& kind, const QString& text, const QString& 
     const FrontKeeper front;
     QMessageBox box(iconOf(kind), caption, text, QMessageBox::NoButton, front.window());
     box.setWindowModality(Qt::ApplicationModal);
+    // Its parent may be no window at all (none active just after a modal one closed): above the
+    // windows that stay on top (the pay window, book registration) it is seen all the same.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     switch (buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -103,14 +106,18 @@ void QtPrompts::beep()
 
 Tfm_pwnEzInput* QtPrompts::passwordDialog()
 {
-    if (!m_ez)
+    if (!m_ez) {
         m_ez = new Tfm_pwnEzInput;
+        m_ez->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
     return m_ez;
 }
 
 Tfm_pwdInput* QtPrompts::passwordChangeDialog()
 {
-    if (!m_change)
+    if (!m_change) {
         m_change = new Tfm_pwdInput;
+        m_change->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
     return m_change;
 }

@@ -36,10 +36,22 @@ void TF00_FindChose::OpenChosen()
 bool TF00_FindChose::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lstBox && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             OpenChosen();
             return true;
+        }
+        // The letter an item shows in brackets, alone or with Alt, chooses and opens it.
+        if (key >= Qt::Key_A && key <= Qt::Key_Z && (press->modifiers() & ~Qt::AltModifier) == Qt::NoModifier) {
+            const QString mark = QStringLiteral("(%1)").arg(QChar(key));
+            for (int row = 0; row < lstBox->count(); ++row) {
+                if (lstBox->item(row)->text().endsWith(mark)) {
+                    lstBox->setCurrentRow(row);
+                    OpenChosen();
+                    return true;
+                }
+            }
         }
     }
     return TFfm_ChoseForm::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 // The root window: closing, destruction, actions, key navigation and modal showing.
 #include "framework/Ufm_Base.h"
 
+#include "framework/DBGrid.h"
 #include "framework/ShopApplication.h"
 #include "framework/UFDlg_ProcBar.h"
 
@@ -109,7 +110,11 @@ QAction* Tfm_Base::createAction(const QString& objectName, const QString& captio
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     ActionList1->addAction(a);
     addAction(a);
-    connect(a, &QAction::triggered, this, [handler = std::move(handler)] {
+    connect(a, &QAction::triggered, this, [this, handler = std::move(handler)] {
+        // A cell still being typed in keeps its text for the command.
+        for (DBGrid* grid : findChildren<DBGrid*>())
+            if (grid->window() == this)
+                grid->commitEditor();
         if (handler)
             guarded(handler);
     });

@@ -1,6 +1,7 @@
 // The status line, the action bar and the standard actions.
 #include "framework/Ufm_BaseIS.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QStatusBar>
@@ -47,8 +48,40 @@ Tfm_BaseIS::Tfm_BaseIS(QWidget* owner) : Tfm_Base(owner)
     m_sepBeforeClose->setSeparator(true);
     m_order = {Action1_HELP, m_sepAfterHelp, Action2,          Action3,       Action4,
                Action5,      ActionMenu,     m_sepBeforeClose, Action12_Close};
+    for (QAction* a : {Action1_HELP, Action2, Action3, Action4, Action5, ActionMenu, Action12_Close})
+        connect(a, &QAction::changed, this, &Tfm_BaseIS::dropSharedLetters);
     m_hidden.insert(Action1_HELP);
     rebuildBar();
+}
+
+void Tfm_BaseIS::showEvent(QShowEvent* event)
+{
+    Tfm_Base::showEvent(event);
+    dropSharedLetters(); // the window's own buttons are there by now
+}
+
+// An Alt letter that two buttons take would only move the focus between them, and neither would
+// run: the bar's buttons keep theirs in bar order, and a later button with the same letter gives
+// it up (its underline stays). A bar button takes its letter again whenever its action changes.
+void Tfm_BaseIS::dropSharedLetters()
+{
+    QList<QAbstractButton*> buttons;
+    for (QAction* a : m_order)
+        if (auto* b = qobject_cast<QAbstractButton*>(m_bar->widgetForAction(a)))
+            buttons << b;
+    for (QAbstractButton* b : findChildren<QAbstractButton*>())
+        if (b->window() == this && !buttons.contains(b))
+            buttons << b;
+    QSet<QKeySequence> taken;
+    for (QAbstractButton* b : buttons) {
+        const QKeySequence key = b->shortcut();
+        if (key.isEmpty())
+            continue;
+        if (taken.contains(key))
+            b->setShortcut(QKeySequence());
+        else
+            taken.insert(key);
+    }
 }
 
 void Tfm_BaseIS::setPanelWidths(const QList<int>& widths)
@@ -87,6 +120,7 @@ QAction* Tfm_BaseIS::addBarAction(const QString& objectName, const QString& capt
                                   std::function<void()> handler, QAction* before)
 {
     QAction* a = createAction(objectName, caption, shortcut, std::move(handler));
+    connect(a, &QAction::changed, this, &Tfm_BaseIS::dropSharedLetters);
     const qsizetype at = m_order.indexOf(before ? before : ActionMenu);
     m_order.insert(at < 0 ? m_order.indexOf(m_sepBeforeClose) : at, a);
     rebuildBar();
@@ -151,4 +185,5 @@ void Tfm_BaseIS::rebuildBar()
         b->setObjectName(QStringLiteral("btn_") + b->defaultAction()->objectName());
         b->setMinimumWidth(qMax(width, 96));
     }
+    dropSharedLetters();
 }

@@ -61,8 +61,11 @@ protected:
     virtual void Action5Execute() {}
     virtual void ActionMenuExecute() {}
 
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuildBar();
+    void dropSharedLetters();
 
     QToolBar* m_bar = nullptr;
     QList<QLabel*> m_panels;

@@ -16,6 +16,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -69,6 +72,7 @@ private slots:
     void schemeEditorEditsSavesAndDrops();
     void paymentDuringAVisitStays_data();
     void paymentDuringAVisitStays();
+    void ownersAltLettersStayOutOfThePayWindow();
 
 private:
     TF03_PayRtMoney* openPayWindow(const QString& customer);
@@ -631,6 +635,25 @@ void TestPayWindows::paymentDuringAVisitStays()
     QCOMPARE(shop->scalar("SELECT Pay_Num FROM Guest WHERE GuestCode = 'G1'").toInt(), 1);
     desk.reset();
     runDeferredDeletes();
+}
+
+// The window's owner (the desk) keeps its menu bar's Alt letters to itself while the pay window
+// has the keys.
+void TestPayWindows::ownersAltLettersStayOutOfThePayWindow()
+{
+    QMainWindow owner;
+    owner.menuBar()->addMenu(QStringLiteral("查詢(&S)"))->addAction(QStringLiteral("x"));
+    showActive(&owner);
+    TF03_PayRtMoney::SetPayCustomer("G1");
+    auto* pay = qobject_cast<TF03_PayRtMoney*>(openWindow("TF03_PayRtMoney", &owner));
+    QVERIFY(pay);
+    showActive(pay);
+    QTest::keyClick(pay->dxDBGrid1, Qt::Key_S, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup)
+        popup->close();
+    QVERIFY(!popup);
+    QCOMPARE(QGuiApplication::focusWindow(), pay->windowHandle());
 }
 
 QTEST_MAIN(TestPayWindows)

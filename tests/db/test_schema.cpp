@@ -31,6 +31,7 @@ private slots:
     void defaults();
     void starterRows();
     void reopeningChangesNothing();
+    void reopeningAddsMissingIndexes();
     void foreignFilesAreRefusedAndUntouched_data();
     void foreignFilesAreRefusedAndUntouched();
     void lockedFileIsRefused();
@@ -147,6 +148,24 @@ void TestSchema::reopeningChangesNothing()
     Schema::openShop(path, &how).reset();
     QCOMPARE(how, Schema::Opened::Existing);
     QCOMPARE(bytesOf(path), before);
+}
+
+void TestSchema::reopeningAddsMissingIndexes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("BookDB.mdb");
+    const QString count =
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_%'");
+    int all = 0;
+    {
+        auto db = Schema::openShop(path);
+        all = db->scalar(count).toInt();
+        QVERIFY(all > 0);
+        // A file from before these two indexes were added.
+        db->execScript("DROP INDEX ix_Rent_Back_open; DROP INDEX ix_Guest_Name;");
+    }
+    auto db = Schema::openShop(path);
+    QCOMPARE(db->scalar(count).toInt(), all);
 }
 
 void TestSchema::foreignFilesAreRefusedAndUntouched_data()

@@ -646,8 +646,8 @@ void TestDeskSettlement::adjustedDueDateIsTheOneUsed()
     f.settleChecked();
     QCOMPARE(f.shop.count("Rent_Back", "idno = :i AND IDate = '2026-03-07 00:00:00' AND OverMoney = 15", {{"i", old}}),
              1);
-    QCOMPARE(cell(f.shop, "SELECT group_concat(due, ', ') FROM (SELECT Book_Code || ' ' || substr(IDate, 1, 10) "
-                          "AS due FROM Rent_Back WHERE flgRet = 0 ORDER BY idno)")
+    QCOMPARE(cell(f.shop, "SELECT group_concat(Book_Code || ' ' || substr(IDate, 1, 10), ', ') FROM "
+                          "(SELECT * FROM Rent_Back WHERE flgRet = 0 ORDER BY idno)")
                  .toString(),
              QStringLiteral("N1 2026-03-25, N2 2026-03-15, B1 2026-03-20"));
 }

@@ -274,6 +274,8 @@ void TestDialogs::realPromptsReuseThePasswordDialogs()
     });
     QCOMPARE(real.askPassword(""), QString("pw"));
     QVERIFY(!dlg->isVisible());
+    QVERIFY(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(real.passwordChangeDialog()->windowFlags() & Qt::WindowStaysOnTopHint);
 
     QCOMPARE(real.passwordDialog(), dlg);
     QTimer::singleShot(0, dlg, [dlg] { QTest::mouseClick(dlg->btnCancel, Qt::LeftButton); });
@@ -325,11 +327,13 @@ void TestDialogs::realMessageBoxes()
     QFETCH(int, answer);
     QtPrompts real;
     int seenIcon = -1;
+    bool onTop = false;
     QString seenTitle, seenText;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
+        onTop = box->windowFlags() & Qt::WindowStaysOnTopHint; // never behind a window that stays on top
         seenIcon = box->icon();
         seenTitle = box->windowTitle();
         seenText = box->text();
@@ -337,6 +341,7 @@ void TestDialogs::realMessageBoxes()
     });
     const Answer got = real.show(kind, "刪除此筆資料？", "確認", Buttons(buttons));
     QCOMPARE(seenIcon, icon);
+    QVERIFY(onTop);
     QCOMPARE(seenTitle, QString("確認"));
     QCOMPARE(seenText, QString("刪除此筆資料？"));
     QCOMPARE(int(got), answer);

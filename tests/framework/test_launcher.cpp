@@ -79,6 +79,8 @@ private slots:
     void choosingAgainShowsTheSameWindow();
     void nothingSelectedOrNotYetBuiltOnlyHides();
     void exitTakesTheOpenedWindowsAlong();
+    void itemLettersOpenTheirWindows_data();
+    void itemLettersOpenTheirWindows();
 
 private:
     Tfm_BaseIS* desk = nullptr;
@@ -166,6 +168,33 @@ void TestLauncher::exitTakesTheOpenedWindowsAlong()
     TF00_FindChose* again = openLauncher(desk);
     QVERIFY(again);
     QCOMPARE(F00_FindChose, again);
+}
+
+void TestLauncher::itemLettersOpenTheirWindows_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("opened"); // the title of the window opened, empty: none
+    QTest::newRow("B") << int(Qt::Key_B) << int(Qt::NoModifier) << "尋找書本";
+    QTest::newRow("G") << int(Qt::Key_G) << int(Qt::NoModifier) << "尋找客戶";
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << "未還書查詢";
+    QTest::newRow("Ctrl+B") << int(Qt::Key_B) << int(Qt::ControlModifier) << "";
+    QTest::newRow("Q, no item") << int(Qt::Key_Q) << int(Qt::NoModifier) << "";
+}
+
+void TestLauncher::itemLettersOpenTheirWindows()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, opened);
+    TF00_FindChose* launcher = openLauncher(desk);
+    QTest::keyClick(launcher->lstBox, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QString title;
+    for (FakeSearch* w : {F11_FindBook, F11_FindGuest, F22_FindRBook})
+        if (w && w->isVisible())
+            title = w->windowTitle();
+    QCOMPARE(title, opened);
+    QCOMPARE(launcher->isVisible(), opened.isEmpty());
 }
 
 QTEST_MAIN(TestLauncher)

@@ -5,7 +5,9 @@
 #include "framework/Ufm_BaseISNAVGrid.h"
 #include "support/TestShop.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -33,6 +35,8 @@ private slots:
     void isEditingInEveryState();
     void navigatorAndGridFollowTheMainDataset();
     void rowIsReadAgainWhenShownOrMovedTo();
+    void keyCommandKeepsTheTypedCell_data();
+    void keyCommandKeepsTheTypedCell();
 };
 
 void TestNavWindows::recordStatus_data()
@@ -147,3 +151,43 @@ void TestNavWindows::rowIsReadAgainWhenShownOrMovedTo()
 
 QTEST_MAIN(TestNavWindows)
 #include "test_nav_windows.moc"
+
+void TestNavWindows::keyCommandKeepsTheTypedCell_data()
+{
+    QTest::addColumn<bool>("fixedBand"); // the cell lies under the fixed band
+    QTest::addColumn<int>("key");
+    QTest::newRow("F6") << false << int(Qt::Key_F6);
+    QTest::newRow("F9") << false << int(Qt::Key_F9);
+    QTest::newRow("F6, fixed band") << true << int(Qt::Key_F6);
+}
+
+// A key command run while a cell editor is open sees what was typed, and the editor is closed.
+void TestNavWindows::keyCommandKeepsTheTypedCell()
+{
+    QFETCH(bool, fixedBand);
+    QFETCH(int, key);
+    TestShop shop;
+    shop.db().execScript("CREATE TABLE t (n INTEGER, a TEXT); INSERT INTO t VALUES (1, 'old');");
+    Dataset ds(shop.db());
+    ds.setTable("t", {}, "n");
+    ds.open();
+    Tfm_BaseISNAVGrid w;
+    DBGrid* grid = w.dxDBGrid1;
+    grid->addColumn("a").band("A");
+    grid->addColumn("n").band("N");
+    grid->setFixedFirstBand(fixedBand);
+    w.setDataSource(&ds);
+    QString seen;
+    w.createAction("probe", "probe", QKeySequence(key), [&] { seen = ds.text("a"); });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    grid->setFocus();
+    grid->setCurrentField("a");
+    grid->edit(grid->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText("new");
+    QTest::keyClick(editor, Qt::Key(key));
+    QCOMPARE(seen, QStringLiteral("new"));
+    QVERIFY(!grid->isEditingCell());
+}
