@@ -559,7 +559,7 @@ void TestDeskWindow::chooseCustomer()
         caption = list->windowTitle();
         bands = list->dxDBGrid1->bands();
         rows = list->dxDBGrid1->datasetModel()->rowCount();
-        rounded = !list->mask().isEmpty() && !list->mask().contains(QPoint(4, 4));
+        rounded = !list->mask().isEmpty() && !list->mask().contains(QPoint(2, list->height() - 2));
         QVERIFY(list->dxDBGrid1->rowSelect());
         DBGrid* grid = list->dxDBGrid1;
         if (how == "enter") {
@@ -597,7 +597,7 @@ void TestDeskWindow::priceAdjustment()
     QCOMPARE(w->windowTitle(), QStringLiteral("    調價"));
     QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(w->windowType(), Qt::Tool);
-    QVERIFY(!w->mask().isEmpty() && !w->mask().contains(QPoint(4, 4)));
+    QVERIFY(!w->mask().isEmpty() && !w->mask().contains(QPoint(2, w->height() - 2)));
     QVERIFY(w->mask().contains(w->rect().center()));
     QCOMPARE(w->labCode->text(), QStringLiteral("B3"));
     QCOMPARE(w->labName->text(), QStringLiteral("灌籃高手"));
@@ -677,7 +677,7 @@ void TestDeskWindow::noteEditor()
     QVERIFY(F00_EditPS);
     QCOMPARE(F00_EditPS->windowTitle(), QStringLiteral("   修改提示"));
     QVERIFY(F00_EditPS->windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(!F00_EditPS->mask().isEmpty() && !F00_EditPS->mask().contains(QPoint(4, 4)));
+    QVERIFY(!F00_EditPS->mask().isEmpty() && !F00_EditPS->mask().contains(QPoint(2, F00_EditPS->height() - 2)));
     F00_EditPS->memPS->setPlainText(QStringLiteral("常遲還"));
     QTest::mouseClick(F00_EditPS->btnOK, Qt::LeftButton);
     QVERIFY(!F00_EditPS);
