@@ -397,6 +397,11 @@ void Database::execScript(const QString& sql)
     }
 }
 
+void Database::setBusyWait(int msecs)
+{
+    sqlite3_busy_timeout(m_db, msecs);
+}
+
 qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 
 void Database::begin()

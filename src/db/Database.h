@@ -107,6 +107,8 @@ public:
     // a busy file is an error at once.
     using BusyRetry = std::function<bool(const QString& question)>;
     void setBusyRetry(BusyRetry ask) { m_busyRetry = std::move(ask); }
+    // How long a statement waits for another program's lock before it counts as busy.
+    void setBusyWait(int msecs);
 
 private:
     friend class Statement;

@@ -43,7 +43,8 @@ const Entry kCaptions[] = {
     {"Rent_Back", "Guest_CODE", "客戶編號"}, {"Rent_Back", "Book_Code", "條碼號"}, {"Rent_Back", "Vol", "集數"},
     {"Rent_Back", "RDate", "租借日"}, {"Rent_Back", "IDate", "應還日"}, {"Rent_Back", "BDate", "還書日"},
     {"Rent_Back", "piece", "租金"}, {"Rent_Back", "Bstate", "狀態"}, {"Rent_Back", "WorkManCode", "當班員工"},
-    {"Rent_Back", "OverMoney", "逾期金"}, {"Rent_Back", "InStudy", "內閱"},
+    {"Rent_Back", "OverMoney", "逾期金"}, {"Rent_Back", "InStudy", "內閱"}, {"Rent_Back", "flgRet", "已還"},
+    {"Rent_Back", "New", "新書"},
 
     {"GuestCost", "Guest_CODE", "客戶編號"}, {"GuestCost", "Mode", "類別"}, {"GuestCost", "Cost", "金額"},
     {"GuestCost", "piece", "點數"}, {"GuestCost", "Tran_CODE", "交易序號"}, {"GuestCost", "worker", "值班員工"},

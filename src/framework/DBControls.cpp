@@ -7,6 +7,7 @@
 #include "framework/DataGuard.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
@@ -96,10 +97,31 @@ QString NumberLimit::refusal() const
     return m_range ? QStringLiteral("「%1」%2，請重新輸入。").arg(m_caption, Schema::rangeText(*m_range)) : QString();
 }
 
+void NumberLimit::keyPressed(const QLineEdit* box, const QKeyEvent* event)
+{
+    const QString typed = event->text();
+    if (!m_range || typed.size() != 1 || !typed.at(0).isDigit() || box->hasSelectedText())
+        return;
+    qsizetype digits = 0;
+    for (QChar c : box->text())
+        digits += c.isDigit() ? 1 : 0;
+    if (digits >= m_range->digits())
+        m_overflow = true;
+}
+
+void NumberLimit::keyDone(const QLineEdit* box, const QKeyEvent* event, const QString& before)
+{
+    // A character the box would not take is heard, not silently dropped.
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.at(0).isPrint() && box->text() == before && !box->isReadOnly())
+        Prompts::beep();
+}
+
 bool NumberLimit::left(QLineEdit* box, FieldLink& link, QFocusEvent* event)
 {
-    if (!leftByClerk(event) || box->isReadOnly() || fits(numberOf(box->text())))
+    if (!leftByClerk(event) || box->isReadOnly() || (!m_overflow && fits(numberOf(box->text()))))
         return false;
+    m_overflow = false;
     link.write(m_entered);
     // Told once the focus change is over: a box shown from inside it would fight the change.
     QTimer::singleShot(0, box, [box, text = refusal()] {
@@ -237,10 +259,10 @@ DBIntEdit::DBIntEdit(QWidget* parent)
 {
     setValidator(digitsValidator(10, false, this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::inputRejected, this, [] { Prompts::beep(); });
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t == QLatin1String("-"))
             return; // a sign alone is the start of a number
+        m_limit.edited();
         // Out of range it is still written: a save before the box is left is refused whole.
         m_link.write(t.isEmpty() ? QVariant(qlonglong(0)) : numberOf(t));
     });
@@ -258,6 +280,14 @@ void DBIntEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     m_limit.entered(m_link);
+}
+
+void DBIntEdit::keyPressEvent(QKeyEvent* event)
+{
+    m_limit.keyPressed(this, event);
+    const QString before = text();
+    QLineEdit::keyPressEvent(event);
+    m_limit.keyDone(this, event, before);
 }
 
 void DBIntEdit::focusOutEvent(QFocusEvent* event)
@@ -292,7 +322,6 @@ DBMoneyEdit::DBMoneyEdit(QWidget* parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     updateValidator();
-    connect(this, &QLineEdit::inputRejected, this, [] { Prompts::beep(); });
     connect(this, &QLineEdit::textEdited, this, &DBMoneyEdit::onEdited);
 }
 
@@ -333,8 +362,17 @@ void DBMoneyEdit::updateValidator()
     setValidator(digitsValidator(m_limit.digits(12), decimals, this));
 }
 
+void DBMoneyEdit::keyPressEvent(QKeyEvent* event)
+{
+    m_limit.keyPressed(this, event);
+    const QString before = text();
+    QLineEdit::keyPressEvent(event);
+    m_limit.keyDone(this, event, before);
+}
+
 void DBMoneyEdit::onEdited(const QString& text)
 {
+    m_limit.edited();
     if (text == QLatin1String("-"))
         return;
     if (text.isEmpty()) {

@@ -66,8 +66,16 @@ public:
     bool fits(const QVariant& value) const;
     QString refusal() const;
 
-    // Focus handling shared by the number boxes.
-    void entered(const FieldLink& link) { m_entered = link.value(); }
+    // Focus and key handling shared by the number boxes.
+    void entered(const FieldLink& link)
+    {
+        m_entered = link.value();
+        m_overflow = false;
+    }
+    // A digit beyond what the box takes: the number typed is outside the range, not cut.
+    void keyPressed(const QLineEdit* box, const QKeyEvent* event);
+    void keyDone(const QLineEdit* box, const QKeyEvent* event, const QString& before);
+    void edited() { m_overflow = false; }
     // True when the typed value was refused (the field is back to what it held on entry).
     bool left(QLineEdit* box, FieldLink& link, QFocusEvent* event);
 
@@ -75,6 +83,7 @@ private:
     std::optional<Schema::WholeRange> m_range;
     QString m_caption;
     QVariant m_entered;
+    bool m_overflow = false;
 };
 
 // Text; masked shows "*" for every character.
@@ -104,6 +113,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void load();
@@ -128,6 +138,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void load();

@@ -621,6 +621,21 @@ void TestDeskWindow::priceAdjustment()
     QCOMPARE(d.lab5RentMoney->text(), QStringLiteral("8"));
     QCOMPARE(f.shop.scalar("SELECT piece FROM Rent_Back WHERE Book_Code = 'B3'").toInt(), 8);
 
+    // A barcode scanned into the price box arrives whole and is refused, not cut to a price.
+    showActive(&d);
+    f.goTo("B3");
+    QTest::keyClick(d.dxDBGrid1, Qt::Key_F5);
+    w = F00_SetMoney;
+    w->edtPiece->selectAll();
+    QTest::keyClicks(w->edtPiece, "10000232");
+    QCOMPARE(w->edtPiece->text(), QStringLiteral("10000232"));
+    QTest::keyClick(w->edtPiece, Qt::Key_Return);
+    QCOMPARE(f.shop.prompts.last().text, QStringLiteral("價格必須是 0 至 32767 的整數！"));
+    QCOMPARE(F00_SetMoney, w);
+    QCOMPARE(f.shop.scalar("SELECT piece FROM Rent_Back WHERE Book_Code = 'B3'").toInt(), 8);
+    QCOMPARE(d.lab5RentMoney->text(), QStringLiteral("8"));
+    QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+
     // A day three days back picked in the calendar, confirmed by Enter in the date: 3 days overdue.
     showActive(&d);
     f.goTo("B1");
