@@ -147,7 +147,8 @@ public:
         paintCell(painter, opt, index);
         m_plate = QColor();
         if (framed) {
-            const QColor mark = option.palette.color(QPalette::Highlight);
+            // Dark, so it stands out on every state colour (the highlight itself is close to azure).
+            const QColor mark = option.palette.color(QPalette::WindowText);
             const QRect r = option.rect;
             painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), mark);
             painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), mark);

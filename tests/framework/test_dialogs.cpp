@@ -2,6 +2,7 @@
 // dialogs with their answers, and the real prompt handler's message boxes.
 #include "framework/ChineseTexts.h"
 #include "framework/QtPrompts.h"
+#include "framework/RoundedCorners.h"
 #include "framework/UFDlg_ProcBar.h"
 #include "framework/Ufm_Base.h"
 #include "framework/Ufm_pwdInput.h"
@@ -67,6 +68,7 @@ private slots:
     void passwordChange_data();
     void passwordChange();
     void realPromptsReuseThePasswordDialogs();
+    void roundedCorners();
     void realMessageBoxes_data();
     void realMessageBoxes();
 };
@@ -306,6 +308,19 @@ void TestDialogs::realPromptsReuseThePasswordDialogs()
     QCOMPARE(int(r.outcome), int(PasswordChange::Outcome::Confirmed));
     QCOMPARE(r.password, QString("n"));
     QCOMPARE(real.passwordChangeDialog(), change);
+}
+
+void TestDialogs::roundedCorners()
+{
+    // Under a title the top edge stays whole (no see-through gap); only the bottom is rounded.
+    const QRegion titled = roundedRegion(QSize(200, 100), true);
+    QVERIFY(titled.contains(QPoint(0, 0)) && titled.contains(QPoint(199, 0)));
+    QVERIFY(!titled.contains(QPoint(1, 98)) && !titled.contains(QPoint(198, 98)));
+    QVERIFY(titled.contains(QPoint(100, 99)));
+    // Without one, the rectangle from (3,3) with every corner rounded.
+    const QRegion bare = roundedRegion(QSize(200, 100));
+    QVERIFY(!bare.contains(QPoint(4, 4)) && !bare.contains(QPoint(1, 50)) && !bare.contains(QPoint(198, 98)));
+    QVERIFY(bare.contains(QPoint(100, 50)));
 }
 
 void TestDialogs::realMessageBoxes_data()
