@@ -69,7 +69,9 @@ public:
     // Focus and key handling shared by the number boxes.
     void entered(const FieldLink& link)
     {
-        m_entered = link.value();
+        // Back in the box after a refused save, the value held before it was typed stays the one to restore.
+        if (const QVariant v = link.value(); fits(v))
+            m_entered = v;
         m_overflow = false;
     }
     // A digit beyond what the box takes: the number typed is outside the range, not cut.
