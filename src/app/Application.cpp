@@ -7,6 +7,7 @@
 #include "core/UDMMain.h"
 #include "core/Ufm_command.h"
 #include "desk/UF00_Main.h"
+#include "framework/ChineseTexts.h"
 #include "framework/QtPrompts.h"
 #include "framework/ShopApplication.h"
 
@@ -41,6 +42,9 @@ int runApplication(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
         qputenv("TZ", ":/etc/localtime");
     ShopApplication app(argc, argv);
+    if (!useChineseTexts(app))
+        std::fprintf(stderr, "Qt's Chinese translations (qtbase_zh_TW, package qt6-translations-l10n) were not found: "
+                             "Qt's own buttons and dialogs stay in English.\n");
     QtPrompts prompts;
     Prompts::setHandler(&prompts);
     registerWindows();

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "db/Clock.h"
+#include "db/EngineMessages.h"
 
 #include <sqlite3.h>
 
@@ -234,12 +235,24 @@ void Statement::bind(const Params& params)
 
 bool Statement::step()
 {
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    m_db.raise(rc);
+    for (;;) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            m_stepped = true;
+            return true;
+        }
+        if (rc == SQLITE_DONE)
+            return false;
+        // Another program holds the file beyond the wait: the clerk may wait on and try again.
+        // Only before any row was read (a retry starts the statement over) and outside a
+        // transaction (nobody is kept waiting on our locks while the question is open).
+        if ((rc & 0xff) == SQLITE_BUSY && !m_stepped && sqlite3_get_autocommit(m_db.m_db) && m_db.m_busyRetry &&
+            m_db.m_busyRetry(EngineMessages::busyQuestion(m_db.path()))) {
+            sqlite3_reset(m_stmt);
+            continue;
+        }
+        m_db.raise(rc);
+    }
 }
 
 int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
@@ -281,10 +294,12 @@ Database::Database(const QString& path, Open open) : m_path(path)
         const QString msg = m_db ? engineText(m_db) : QStringLiteral("out of memory");
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DbError(msg, rc);
+        throw DbError(EngineMessages::describe(rc, msg), rc);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 3000);
+    // Every commit waits until the disk holds it, whatever this build of the engine defaults to.
+    execScript(QStringLiteral("PRAGMA synchronous = FULL;"));
     registerFunctions();
 }
 
@@ -311,7 +326,10 @@ void Database::registerFunctions()
                             nullptr);
 }
 
-void Database::raise(int rc) const { throw DbError(engineText(m_db), rc); }
+void Database::raise(int rc) const
+{
+    throw DbError(EngineMessages::describe(rc, engineText(m_db)), rc);
+}
 
 sqlite3_stmt* Database::acquire(const QString& sql)
 {
@@ -375,8 +393,13 @@ void Database::execScript(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : engineText(m_db);
         sqlite3_free(err);
-        throw DbError(msg, rc);
+        throw DbError(EngineMessages::describe(rc, msg), rc);
     }
+}
+
+void Database::setBusyWait(int msecs)
+{
+    sqlite3_busy_timeout(m_db, msecs);
 }
 
 qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }

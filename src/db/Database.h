@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -62,6 +63,7 @@ private:
     Database& m_db;
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_stepped = false; // a row was read
 };
 
 class Database {
@@ -100,6 +102,14 @@ public:
     // contains the fragment raises an engine error instead of running.
     void failNextStatementContaining(const QString& fragment) { m_failFragment = fragment; }
 
+    // Asked with a question for the clerk when another program keeps the file busy beyond the
+    // wait; true tries the statement again, false gives up with the engine's error. Without one,
+    // a busy file is an error at once.
+    using BusyRetry = std::function<bool(const QString& question)>;
+    void setBusyRetry(BusyRetry ask) { m_busyRetry = std::move(ask); }
+    // How long a statement waits for another program's lock before it counts as busy.
+    void setBusyWait(int msecs);
+
 private:
     friend class Statement;
     sqlite3_stmt* acquire(const QString& sql);
@@ -112,6 +122,7 @@ private:
     int m_depth = 0;
     QMultiHash<QString, sqlite3_stmt*> m_cache;
     QString m_failFragment;
+    BusyRetry m_busyRetry;
 };
 
 // Scope guard: rolls back unless commit() was called.

@@ -97,12 +97,19 @@ void Dataset::setTable(const QString& table, const QString& where, const QString
 
 void Dataset::addCalcField(const QString& name)
 {
-    if (!m_calcFields.contains(name, Qt::CaseInsensitive))
+    if (!m_calcFields.contains(name, Qt::CaseInsensitive)) {
         m_calcFields << name;
+        m_columnsOf.clear();
+    }
 }
 
-void Dataset::readColumns(Statement& st)
+void Dataset::readColumns(Statement& st, const QString& sql)
 {
+    // A dataset reopened on the same statement (the desk opens a customer with the same texts
+    // again and again) keeps the names and kinds it read the first time.
+    if (sql == m_columnsOf && st.columnCount() == m_baseFieldCount)
+        return;
+    m_columnsOf = sql;
     m_fields.clear();
     m_kinds.clear();
     m_index.clear();
@@ -128,8 +135,9 @@ void Dataset::load()
     m_cache.clear();
     if (isTableMode()) {
         {
-            Statement cols(m_db, QStringLiteral("SELECT * FROM ") + quoted(m_table) + QStringLiteral(" WHERE 0"));
-            readColumns(cols);
+            const QString sql = QStringLiteral("SELECT * FROM ") + quoted(m_table) + QStringLiteral(" WHERE 0");
+            Statement cols(m_db, sql);
+            readColumns(cols, sql);
         }
         QString s = QStringLiteral("SELECT rowid FROM ") + quoted(m_table);
         if (!m_where.isEmpty())
@@ -142,7 +150,7 @@ void Dataset::load()
     } else {
         Statement st(m_db, m_sql);
         st.bind(m_params);
-        readColumns(st);
+        readColumns(st, m_sql);
         const int n = m_baseFieldCount;
         while (st.step()) {
             Row r(n);

@@ -136,7 +136,7 @@ signals:
 
 private:
     using Row = QVector<QVariant>;
-    void readColumns(Statement& st);
+    void readColumns(Statement& st, const QString& sql);
     void load();
     void sortRows();
     QString orderClause() const;
@@ -158,6 +158,7 @@ private:
     QHash<QString, int> m_index;
     int m_baseFieldCount = 0;
     QStringList m_calcFields;
+    QString m_columnsOf; // the statement whose columns m_fields holds
 
     State m_state = State::Inactive;
     std::vector<Row> m_rows;        // statement mode

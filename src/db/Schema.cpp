@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace Schema {
 
 namespace {
@@ -91,6 +93,9 @@ const char* const kIndexes[] = {
 
 QString q(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
+constexpr WholeRange kInt16{-32768, 32767};
+constexpr WholeRange kInt32{-2147483648LL, 2147483647LL};
+
 QString columnDdl(const Table& t, const Column& c)
 {
     const QString n = q(c.name);
@@ -110,15 +115,15 @@ QString columnDdl(const Table& t, const Column& c)
         s += QStringLiteral("LONGTEXT COLLATE NOCASE");
         break;
     case Type::Int16:
-        s += QStringLiteral("SMALLINT DEFAULT 0")
-             + check(QStringLiteral("必須是 -32768 至 32767 的整數"),
-                     QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767)").arg(n));
+        s += QStringLiteral("SMALLINT DEFAULT 0") +
+             check(rangeText(kInt16),
+                   QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767)").arg(n));
         break;
     case Type::Int32:
-        s += QStringLiteral("INTEGER") + (c.unique ? QString() : QStringLiteral(" DEFAULT 0"))
-             + check(QStringLiteral("必須是 -2147483648 至 2147483647 的整數"),
-                     QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647)")
-                         .arg(n));
+        s += QStringLiteral("INTEGER") + (c.unique ? QString() : QStringLiteral(" DEFAULT 0")) +
+             check(rangeText(kInt32),
+                   QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647)")
+                       .arg(n));
         break;
     case Type::Number:
         s += QStringLiteral("NUMBER DEFAULT 0")
@@ -148,6 +153,33 @@ void addClass(Database& db, int num, const QString& name)
 }
 
 } // namespace
+
+int WholeRange::digits() const
+{
+    return int(QString::number(std::max(-low, high)).size());
+}
+
+std::optional<WholeRange> wholeRange(const QString& tableName, const QString& column)
+{
+    const Table* t = table(tableName);
+    if (!t)
+        return std::nullopt;
+    for (const Column& c : t->columns) {
+        if (c.name.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        if (c.type == Type::Int16)
+            return kInt16;
+        if (c.type == Type::Int32 || c.type == Type::AutoNumber)
+            return kInt32;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString rangeText(const WholeRange& range)
+{
+    return QStringLiteral("必須是 %1 至 %2 的整數").arg(range.low).arg(range.high);
+}
 
 const std::vector<Table>& tables()
 {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Database;
@@ -37,6 +38,18 @@ struct Table {
 
 const std::vector<Table>& tables();
 const Table* table(const QString& name);
+
+// The whole numbers a 16- or 32-bit column holds.
+struct WholeRange {
+    qint64 low = 0;
+    qint64 high = 0;
+    int digits() const; // the most digits a value of the range has
+};
+// The range of `table`.`column` (names without regard to case); none for other columns.
+std::optional<WholeRange> wholeRange(const QString& table, const QString& column);
+// What a column of the range holds, as the engine's refusals and the number boxes say it:
+// "必須是 -32768 至 32767 的整數".
+QString rangeText(const WholeRange& range);
 
 // The text of the CREATE statements for every table and index.
 QString ddl();

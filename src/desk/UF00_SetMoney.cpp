@@ -13,11 +13,11 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 TF00_SetMoney* F00_SetMoney = nullptr;
 
@@ -53,7 +53,10 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
     labVol->setObjectName(QStringLiteral("labVol"));
     edtPiece = new QLineEdit(cell(lines, recNo, "piece").toString(), surface());
     edtPiece->setObjectName(QStringLiteral("edtPiece"));
-    edtPiece->setValidator(new QIntValidator(0, 32767, edtPiece));
+    // Digits of any length, so a barcode scanned here by mistake arrives whole and is refused,
+    // instead of being cut to a price that fits.
+    edtPiece->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), edtPiece));
     edtIDate = new QDateEdit(session->lineDue(recNo), surface()); // a renewal shows its own due date
     edtIDate->setObjectName(QStringLiteral("edtIDate"));
     edtIDate->setDisplayFormat(kShownDateFormat);
@@ -125,8 +128,12 @@ void TF00_SetMoney::Ok()
         return;
     }
     const QString price = edtPiece->text().trimmed();
-    if (m_session->SetLinePrice(recNo, price.isEmpty() ? QVariant(0) : QVariant(price), edtIDate->date()))
+    if (m_session->SetLinePrice(recNo, price.isEmpty() ? QVariant(0) : QVariant(price), edtIDate->date())) {
         close();
+        return;
+    }
+    edtPiece->setFocus(); // refused: the next try replaces what was there
+    edtPiece->selectAll();
 }
 
 bool TF00_SetMoney::eventFilter(QObject* watched, QEvent* event)

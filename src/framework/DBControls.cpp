@@ -1,10 +1,15 @@
 // The bound edit controls and the link that ties each to its field.
 #include "framework/DBControls.h"
 
+#include "core/Prompts.h"
+#include "db/FieldCaptions.h"
 #include "db/Schema.h"
 #include "framework/DataGuard.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
 #include <cmath>
 
@@ -51,7 +56,81 @@ int textSizeOf(const Dataset* ds, const QString& field)
     return 0;
 }
 
+QValidator* digitsValidator(int digits, bool decimals, QObject* parent)
+{
+    const QString whole = QStringLiteral("-?\\d{0,%1}").arg(digits);
+    return new QRegularExpressionValidator(QRegularExpression(decimals ? whole + QStringLiteral("(\\.\\d*)?") : whole),
+                                           parent);
+}
+
+// A focus change that the clerk made inside the window, not a switch to another window or a popup.
+bool leftByClerk(const QFocusEvent* event)
+{
+    const Qt::FocusReason r = event->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && r != Qt::MenuBarFocusReason;
+}
+
 } // namespace
+
+// --- number limit ---------------------------------------------------------
+
+void NumberLimit::follow(const Dataset* dataset, const QString& field)
+{
+    m_range.reset();
+    if (!dataset || !dataset->isTableMode())
+        return;
+    m_range = Schema::wholeRange(dataset->table(), field);
+    m_caption = Schema::caption(dataset->table(), field);
+}
+
+bool NumberLimit::fits(const QVariant& value) const
+{
+    if (!m_range || value.isNull() || !value.isValid())
+        return true;
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    return ok && v >= double(m_range->low) && v <= double(m_range->high);
+}
+
+QString NumberLimit::refusal() const
+{
+    return m_range ? QStringLiteral("「%1」%2，請重新輸入。").arg(m_caption, Schema::rangeText(*m_range)) : QString();
+}
+
+void NumberLimit::keyPressed(const QLineEdit* box, const QKeyEvent* event)
+{
+    const QString typed = event->text();
+    if (!m_range || typed.size() != 1 || !typed.at(0).isDigit() || box->hasSelectedText())
+        return;
+    qsizetype digits = 0;
+    for (QChar c : box->text())
+        digits += c.isDigit() ? 1 : 0;
+    if (digits >= m_range->digits())
+        m_overflow = true;
+}
+
+void NumberLimit::keyDone(const QLineEdit* box, const QKeyEvent* event, const QString& before)
+{
+    // A character the box would not take is heard, not silently dropped.
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.at(0).isPrint() && box->text() == before && !box->isReadOnly())
+        Prompts::beep();
+}
+
+bool NumberLimit::left(QLineEdit* box, FieldLink& link, QFocusEvent* event)
+{
+    if (!leftByClerk(event) || box->isReadOnly() || (!m_overflow && fits(numberOf(box->text()))))
+        return false;
+    m_overflow = false;
+    link.write(m_entered);
+    // Told once the focus change is over: a box shown from inside it would fight the change.
+    QTimer::singleShot(0, box, [box, text = refusal()] {
+        Prompts::msgBox(text, QStringLiteral("輸入錯誤"), QStringLiteral("Waning"));
+        box->setFocus();
+        box->selectAll();
+    });
+    return true;
+}
 
 // --- link ---------------------------------------------------------------
 
@@ -178,19 +257,44 @@ void DBEdit::load()
 DBIntEdit::DBIntEdit(QWidget* parent)
     : QLineEdit(parent), m_link(this, [this] { load(); }, [this](bool ro) { QLineEdit::setReadOnly(ro); })
 {
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,10}")), this));
+    setValidator(digitsValidator(10, false, this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t == QLatin1String("-"))
             return; // a sign alone is the start of a number
-        m_link.write(t.isEmpty() ? QVariant() : numberOf(t));
+        m_limit.edited();
+        // Out of range it is still written: a save before the box is left is refused whole.
+        m_link.write(t.isEmpty() ? QVariant(qlonglong(0)) : numberOf(t));
     });
 }
 
 DBIntEdit& DBIntEdit::bind(Dataset* dataset, const QString& field)
 {
     m_link.bind(dataset, field);
+    m_limit.follow(dataset, field);
+    setValidator(digitsValidator(m_limit.digits(10), false, this));
     return *this;
+}
+
+void DBIntEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    m_limit.entered(m_link);
+}
+
+void DBIntEdit::keyPressEvent(QKeyEvent* event)
+{
+    m_limit.keyPressed(this, event);
+    const QString before = text();
+    QLineEdit::keyPressEvent(event);
+    m_limit.keyDone(this, event, before);
+}
+
+void DBIntEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    m_limit.left(this, m_link, event);
+    load();
 }
 
 DBIntEdit& DBIntEdit::setReadOnly(bool on)
@@ -202,7 +306,9 @@ DBIntEdit& DBIntEdit::setReadOnly(bool on)
 void DBIntEdit::load()
 {
     const QVariant v = m_link.value();
-    if (hasFocus() && numberOf(text()) == numberOf(plainNumber(v)))
+    // While typing, a text that already means the stored value stays as typed (an emptied box is 0).
+    if (hasFocus() &&
+        (numberOf(text()) == numberOf(plainNumber(v)) || (text().isEmpty() && !v.isNull() && v.toDouble() == 0)))
         return;
     const QString t = plainNumber(v);
     if (t != text())
@@ -222,6 +328,7 @@ DBMoneyEdit::DBMoneyEdit(QWidget* parent)
 DBMoneyEdit& DBMoneyEdit::bind(Dataset* dataset, const QString& field)
 {
     m_link.bind(dataset, field);
+    m_limit.follow(dataset, field);
     updateValidator();
     return *this;
 }
@@ -252,12 +359,20 @@ void DBMoneyEdit::updateValidator()
     const Dataset* ds = m_link.dataset();
     const bool wholeField = ds && ds->hasField(m_link.field()) && ds->fieldKind(m_link.field()) == FieldKind::Integer;
     const bool decimals = !wholeField && m_format.section(QLatin1Char(';'), 0, 0).contains(QLatin1Char('.'));
-    const QString re = decimals ? QStringLiteral("-?\\d{0,12}(\\.\\d*)?") : QStringLiteral("-?\\d{0,12}");
-    setValidator(new QRegularExpressionValidator(QRegularExpression(re), this));
+    setValidator(digitsValidator(m_limit.digits(12), decimals, this));
+}
+
+void DBMoneyEdit::keyPressEvent(QKeyEvent* event)
+{
+    m_limit.keyPressed(this, event);
+    const QString before = text();
+    QLineEdit::keyPressEvent(event);
+    m_limit.keyDone(this, event, before);
 }
 
 void DBMoneyEdit::onEdited(const QString& text)
 {
+    m_limit.edited();
     if (text == QLatin1String("-"))
         return;
     if (text.isEmpty()) {
@@ -286,6 +401,7 @@ void DBMoneyEdit::load()
 void DBMoneyEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    m_limit.entered(m_link);
     if (!isReadOnly()) {
         setText(plainNumber(m_link.value()));
         selectAll();
@@ -295,6 +411,7 @@ void DBMoneyEdit::focusInEvent(QFocusEvent* event)
 void DBMoneyEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    m_limit.left(this, m_link, event);
     load();
 }
 

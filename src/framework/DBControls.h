@@ -7,6 +7,7 @@
 #pragma once
 
 #include "db/Dataset.h"
+#include "db/Schema.h"
 #include "framework/DatasetModel.h" // ValueItems
 
 #include <QCheckBox>
@@ -54,6 +55,39 @@ private:
     bool m_writing = false;
 };
 
+// What a number box bound to a 16- or 32-bit column takes: as many digits as the column's range
+// has, a key beyond them beeps; a value outside the range is refused when the box is left, with
+// a message naming the box by its caption, and the field gets back what it held before.
+class NumberLimit {
+public:
+    void follow(const Dataset* dataset, const QString& field);
+    // Digits the box takes; `otherwise` for a column without a range.
+    int digits(int otherwise) const { return m_range ? m_range->digits() : otherwise; }
+    bool fits(const QVariant& value) const;
+    QString refusal() const;
+
+    // Focus and key handling shared by the number boxes.
+    void entered(const FieldLink& link)
+    {
+        // Back in the box after a refused save, the value held before it was typed stays the one to restore.
+        if (const QVariant v = link.value(); fits(v))
+            m_entered = v;
+        m_overflow = false;
+    }
+    // A digit beyond what the box takes: the number typed is outside the range, not cut.
+    void keyPressed(const QLineEdit* box, const QKeyEvent* event);
+    void keyDone(const QLineEdit* box, const QKeyEvent* event, const QString& before);
+    void edited() { m_overflow = false; }
+    // True when the typed value was refused (the field is back to what it held on entry).
+    bool left(QLineEdit* box, FieldLink& link, QFocusEvent* event);
+
+private:
+    std::optional<Schema::WholeRange> m_range;
+    QString m_caption;
+    QVariant m_entered;
+    bool m_overflow = false;
+};
+
 // Text; masked shows "*" for every character.
 class DBEdit : public QLineEdit {
     Q_OBJECT
@@ -69,7 +103,7 @@ private:
     FieldLink m_link;
 };
 
-// A whole number; refuses anything else as it is typed. Empty means no value.
+// A whole number; refuses anything else as it is typed. An emptied box stores 0.
 class DBIntEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -78,9 +112,15 @@ public:
     DBIntEdit& setReadOnly(bool on);
     FieldLink& link() { return m_link; }
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void load();
     FieldLink m_link;
+    NumberLimit m_limit;
 };
 
 // Money (or any number) shown with a display format such as "NT$,0;-NT$,0" while the box is
@@ -100,12 +140,14 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void load();
     void onEdited(const QString& text);
     void updateValidator();
     FieldLink m_link;
+    NumberLimit m_limit;
     QString m_format = QStringLiteral("NT$,0;-NT$,0");
     bool m_allowEmpty = false;
 };

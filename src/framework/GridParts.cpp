@@ -8,12 +8,37 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 const DatasetModel* modelOf(const QModelIndex& index) { return qobject_cast<const DatasetModel*>(index.model()); }
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QColor colourOf(const QModelIndex& index, int role)
+{
+    const QVariant v = index.data(role);
+    if (v.canConvert<QBrush>() && v.typeId() == QMetaType::QBrush)
+        return v.value<QBrush>().color();
+    return v.canConvert<QColor>() ? v.value<QColor>() : QColor();
+}
 
 class GridDelegate : public QStyledItemDelegate {
 public:
@@ -103,6 +128,42 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        QStyleOptionViewItem opt = option;
+        const QColor background = colourOf(index, Qt::BackgroundRole);
+        const QColor text = colourOf(index, Qt::ForegroundRole);
+        // The current row keeps the colour of its state: the selection becomes a frame around it.
+        const bool framed = background.isValid() && (opt.state & QStyle::State_Selected);
+        if (framed)
+            opt.state &= ~QStyle::State_Selected;
+        // A text colour too close to the row's colour (red on azure) is drawn on a pale plate.
+        const QColor under = background.isValid() ? background : opt.palette.color(QPalette::Base);
+        m_plate = text.isValid() && !(opt.state & QStyle::State_Selected) && contrast(text, under) < 3.0
+                      ? opt.palette.color(QPalette::Base)
+                      : QColor();
+        if (m_plate.isValid()) {
+            painter->fillRect(opt.rect, under);
+            opt.rect.adjust(3, 3, -3, -3);
+        }
+        paintCell(painter, opt, index);
+        m_plate = QColor();
+        if (framed) {
+            // Dark, so it stands out on every state colour (the highlight itself is close to azure).
+            const QColor mark = option.palette.color(QPalette::WindowText);
+            const QRect r = option.rect;
+            painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), mark);
+            painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), mark);
+        }
+    }
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_plate.isValid())
+            option->backgroundBrush = m_plate;
+    }
+
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
         const DatasetModel* m = modelOf(index);
         if (!m || m->kindOf(index.column()) != ColumnKind::Check) {
             QStyledItemDelegate::paint(painter, option, index);
@@ -144,6 +205,8 @@ public:
     }
 
 private:
+    mutable QColor m_plate; // the plate under the cell being painted, when it needs one
+
     static QRect checkRect(const QStyleOptionViewItem& option)
     {
         const QWidget* w = option.widget;

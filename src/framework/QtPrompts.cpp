@@ -5,8 +5,10 @@
 #include "framework/Ufm_pwnEzInput.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 
 namespace {
 
@@ -42,6 +44,48 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_focus;
 };
+// Texts written for another system end lines with "\n\r" or "\r\n": one line break each.
+QString oneBreakPerLine(QString text)
+{
+    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// A message box is as wide as its text needs, not as its title: widen it so the window
+// manager shows the whole caption beside its buttons.
+void fitCaption(QMessageBox& box, const QString& caption)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    constexpr int kTitleButtons = 140; // the title bar's own buttons and margins
+    const int width = QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+// Shows a reused dialog over the window it asks for, stacked above it.
+void placeOver(QDialog* dialog)
+{
+    QWidget* owner = QApplication::activeWindow();
+    if (owner == dialog)
+        owner = nullptr;
+    dialog->setParent(owner, dialog->windowFlags());
+    const QRect over =
+        owner ? owner->frameGeometry() : (dialog->screen() ? dialog->screen()->availableGeometry() : QRect());
+    if (over.isValid())
+        dialog->move(over.center() - dialog->rect().center());
+}
+
+// Ends the tie to the owner, so a reused dialog never goes down with a window that closes.
+void release(QDialog* dialog)
+{
+    dialog->setParent(nullptr, dialog->windowFlags());
+}
 
 } // namespace
 
@@ -56,7 +100,7 @@ QtPrompts::~QtPrompts()
 Answer QtPrompts::show(const QString& kind, const QString& text, const QString& caption, Buttons buttons)
 {
     const FrontKeeper front;
-    QMessageBox box(iconOf(kind), caption, text, QMessageBox::NoButton, front.window());
+    QMessageBox box(iconOf(kind), caption, oneBreakPerLine(text), QMessageBox::NoButton, front.window());
     box.setWindowModality(Qt::ApplicationModal);
     // Its parent may be no window at all (none active just after a modal one closed): above the
     // windows that stay on top (the pay window, book registration) it is seen all the same.
@@ -72,6 +116,7 @@ Answer QtPrompts::show(const QString& kind, const QString& text, const QString& 
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
     }
+    fitCaption(box, caption);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok:
@@ -89,14 +134,22 @@ Answer QtPrompts::show(const QString& kind, const QString& text, const QString& 
 QString QtPrompts::askPassword(const QString& initialText)
 {
     const FrontKeeper front;
-    return passwordDialog()->ask(initialText);
+    Tfm_pwnEzInput* dialog = passwordDialog();
+    placeOver(dialog);
+    const QString answer = dialog->ask(initialText);
+    release(dialog);
+    return answer;
 }
 
 PasswordChange QtPrompts::askPasswordChange(const QString& caption, const QString& prompt, const QString& initialNew,
                                             const QString& oldPassword)
 {
     const FrontKeeper front;
-    return passwordChangeDialog()->ask(caption, prompt, initialNew, oldPassword);
+    Tfm_pwdInput* dialog = passwordChangeDialog();
+    placeOver(dialog);
+    const PasswordChange answer = dialog->ask(caption, prompt, initialNew, oldPassword);
+    release(dialog);
+    return answer;
 }
 
 void QtPrompts::beep()

@@ -4,9 +4,12 @@
 
 #include "core/Prompts.h"
 
+#include <QPointer>
+
+#include "framework/Ufm_pwdInput.h"
+#include "framework/Ufm_pwnEzInput.h"
+
 class QWidget;
-class Tfm_pwdInput;
-class Tfm_pwnEzInput;
 
 class QtPrompts : public PromptHandler {
 public:
@@ -26,6 +29,7 @@ public:
     Tfm_pwdInput* passwordChangeDialog();
 
 private:
-    Tfm_pwnEzInput* m_ez = nullptr;
-    Tfm_pwdInput* m_change = nullptr;
+    // Guarded: while shown, a dialog belongs to the window it asks for.
+    QPointer<Tfm_pwnEzInput> m_ez;
+    QPointer<Tfm_pwdInput> m_change;
 };

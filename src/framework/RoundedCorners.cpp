@@ -6,7 +6,14 @@
 #include <QPolygonF>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
+
+bool hasTitle(const QWidget* w)
+{
+    return !(w->windowFlags() & Qt::FramelessWindowHint);
+}
 
 class RoundCornerFilter : public QObject {
 public:
@@ -17,26 +24,31 @@ protected:
     {
         if (event->type() == QEvent::Resize)
             if (auto* w = qobject_cast<QWidget*>(watched))
-                w->setMask(roundedRegion(w->size()));
+                w->setMask(roundedRegion(w->size(), hasTitle(w)));
         return QObject::eventFilter(watched, event);
     }
 };
 
 } // namespace
 
-QRegion roundedRegion(const QSize& size)
+QRegion roundedRegion(const QSize& size, bool underTitle)
 {
     constexpr int kInset = 3;
     constexpr qreal kRadius = 15; // corners 30 pixels across
     if (size.width() <= kInset || size.height() <= kInset)
         return QRegion();
     QPainterPath path;
-    path.addRoundedRect(QRectF(kInset, kInset, size.width() - kInset, size.height() - kInset), kRadius, kRadius);
-    return QRegion(path.toFillPolygon().toPolygon());
+    if (!underTitle) {
+        path.addRoundedRect(QRectF(kInset, kInset, size.width() - kInset, size.height() - kInset), kRadius, kRadius);
+        return QRegion(path.toFillPolygon().toPolygon());
+    }
+    path.addRoundedRect(QRectF(0, 0, size.width(), size.height()), kRadius, kRadius);
+    const int squareTop = std::min(size.height(), int(2 * kRadius));
+    return QRegion(path.toFillPolygon().toPolygon()) | QRegion(0, 0, size.width(), squareTop);
 }
 
 void keepRoundedCorners(QWidget* window)
 {
     window->installEventFilter(new RoundCornerFilter(window));
-    window->setMask(roundedRegion(window->size()));
+    window->setMask(roundedRegion(window->size(), hasTitle(window)));
 }

@@ -23,7 +23,7 @@ QLineEdit* maskedEdit(const QString& name, QWidget* parent)
 
 } // namespace
 
-Tfm_pwdInput::Tfm_pwdInput(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+Tfm_pwdInput::Tfm_pwdInput(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fm_pwdInput"));
     setWindowTitle(QStringLiteral("密碼確認！"));

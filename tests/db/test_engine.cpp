@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <sqlite3.h>
+
 class TestEngine : public QObject {
     Q_OBJECT
 private slots:
@@ -18,6 +20,9 @@ private slots:
     void deleteAndRefreshKeepPosition();
     void rollbackLeavesNothing();
     void engineErrorCarriesItsText();
+    void reopeningFollowsTheStatement();
+    void commitsWaitForTheDisk();
+    void busyFileAsksToTryAgain();
     void sqlFunctions_data();
     void sqlFunctions();
     void clockFunctionsFollowTheClock();
@@ -239,6 +244,60 @@ void TestEngine::engineErrorCarriesItsText()
     shop.db().failNextStatementContaining("ClassBook");
     QVERIFY_THROWS_EXCEPTION(DbError, shop.db().exec("DELETE FROM ClassBook"));
     QCOMPARE(shop.count("ClassBook"), 5); // the failure is used once
+}
+
+void TestEngine::reopeningFollowsTheStatement()
+{
+    TestShop shop;
+    Dataset q(shop.db());
+    q.setSql("SELECT ClassNum, ClassName FROM ClassBook");
+    q.open();
+    q.setSql("SELECT ClassName AS n FROM ClassBook");
+    q.open();
+    QCOMPARE(q.fieldCount(), 1);
+    QCOMPARE(q.fieldName(0), QString("n"));
+    q.addCalcField("Shown");
+    q.open(); // the same statement again, with a calculated field added since
+    QCOMPARE(q.fieldCount(), 2);
+    QVERIFY(q.isCalcField(q.fieldIndex("Shown")));
+}
+
+void TestEngine::commitsWaitForTheDisk()
+{
+    TestShop shop;
+    QCOMPARE(shop.scalar("PRAGMA synchronous").toInt(), 2); // FULL, whatever the engine's build default
+}
+
+void TestEngine::busyFileAsksToTryAgain()
+{
+    TestShop shop;
+    PromptRecorder& prompts = shop.prompts;
+    shop.db().setBusyWait(20);
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(shop.path().toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString insert = "INSERT INTO ClassBook (ClassNum, ClassName) VALUES (9, '其它')";
+
+    // Asked again while the other program holds on; giving up writes nothing and says why.
+    prompts.setNextAnswer(Answer::Ok);
+    prompts.setNextAnswer(Answer::Cancel);
+    try {
+        shop.db().exec(insert);
+        QFAIL("written into a busy file");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().startsWith("資料庫檔案正由另一個程式使用中"), qPrintable(e.text()));
+    }
+    QCOMPARE(prompts.shown().size(), 2);
+    QVERIFY(prompts.last().text.contains(shop.path()));
+
+    // The other program finishes while the question is open: trying again writes the row.
+    shop.db().setBusyRetry([&](const QString&) {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        return true;
+    });
+    shop.db().exec(insert);
+    QCOMPARE(shop.count("ClassBook", "ClassNum = 9"), 1);
+    sqlite3_close(other);
 }
 
 void TestEngine::sqlFunctions_data()

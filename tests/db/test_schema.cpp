@@ -15,8 +15,7 @@ namespace {
 QByteArray bytesOf(const QString& path)
 {
     QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -53,43 +52,87 @@ void TestSchema::everyTableAndColumn()
 
 void TestSchema::valuesThatDoNotFit_data()
 {
+    // A refused value is told by the field's caption and what the field holds; the engine's
+    // own text (naming Table.Column) follows for the record.
+    const QString i16 = "必須是 -32768 至 32767 的整數，這個值無法存入。";
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("column"); // empty: the value fits
+    QTest::addColumn<QString>("refusal");
     QTest::newRow("customer code of 21") << "INSERT INTO Guest (GuestCode) VALUES ('" + QString(21, 'x') + "')"
-                                         << "Guest.GuestCode";
+                                         << "Guest.GuestCode"
+                                         << "「客戶編號」不可超過 20 個字，這個值無法存入。";
     QTest::newRow("customer code of 20") << "INSERT INTO Guest (GuestCode) VALUES ('" + QString(20, 'x') + "')"
+                                         << ""
                                          << "";
+    QTest::newRow("customer code twice") << "INSERT INTO Guest (GuestCode) VALUES ('a001')"
+                                         << "Guest.GuestCode"
+                                         << "「客戶編號」已有相同的資料，不可重複。";
     QTest::newRow("loan customer of 11") << "INSERT INTO Rent_Back (Guest_CODE) VALUES ('" + QString(11, 'x') + "')"
-                                         << "Rent_Back.Guest_CODE";
-    QTest::newRow("title of 41 Chinese") << "INSERT INTO BookDetail (Code, Name) VALUES ('c', '"
-                                                + QString(41, QChar(u'書')) + "')"
-                                         << "BookDetail.Name";
-    QTest::newRow("title of 40 Chinese") << "INSERT INTO BookDetail (Code, Name) VALUES ('c', '"
-                                                + QString(40, QChar(u'書')) + "')"
+                                         << "Rent_Back.Guest_CODE"
+                                         << "「客戶編號」不可超過 10 個字，這個值無法存入。";
+    QTest::newRow("title of 41 Chinese") << "INSERT INTO BookDetail (Code, Name) VALUES ('c', '" +
+                                                QString(41, QChar(u'書')) + "')"
+                                         << "BookDetail.Name"
+                                         << "「書名」不可超過 40 個字，這個值無法存入。";
+    QTest::newRow("title of 40 Chinese") << "INSERT INTO BookDetail (Code, Name) VALUES ('c', '" +
+                                                QString(40, QChar(u'書')) + "')"
+                                         << ""
                                          << "";
-    QTest::newRow("piece 32768") << "INSERT INTO Rent_Back (piece) VALUES (32768)" << "Rent_Back.piece";
-    QTest::newRow("piece 32767") << "INSERT INTO Rent_Back (piece) VALUES (32767)" << "";
-    QTest::newRow("cost -32769") << "INSERT INTO GuestCost (Cost) VALUES (-32769)" << "GuestCost.Cost";
-    QTest::newRow("piece not whole") << "INSERT INTO GuestCost (piece) VALUES (1.5)" << "GuestCost.piece";
-    QTest::newRow("piece as text") << "INSERT INTO GuestCost (piece) VALUES ('abc')" << "GuestCost.piece";
+    QTest::newRow("piece 32768") << "INSERT INTO Rent_Back (piece) VALUES (32768)"
+                                 << "Rent_Back.piece"
+                                 << "「租金」" + i16;
+    QTest::newRow("piece 32767") << "INSERT INTO Rent_Back (piece) VALUES (32767)"
+                                 << ""
+                                 << "";
+    QTest::newRow("cost -32769") << "INSERT INTO GuestCost (Cost) VALUES (-32769)"
+                                 << "GuestCost.Cost"
+                                 << "「金額」" + i16;
+    QTest::newRow("piece not whole") << "INSERT INTO GuestCost (piece) VALUES (1.5)"
+                                     << "GuestCost.piece"
+                                     << "「點數」" + i16;
+    QTest::newRow("piece as text") << "INSERT INTO GuestCost (piece) VALUES ('abc')"
+                                   << "GuestCost.piece"
+                                   << "「點數」" + i16;
+    QTest::newRow("scheme from 40000") << "INSERT INTO PayMoney (PayStart) VALUES (40000)"
+                                       << "PayMoney.PayStart"
+                                       << "「金額範圍(起)」" + i16;
+    QTest::newRow("rentals 99999999999") << "UPDATE Guest SET RentNo = 99999999999"
+                                         << "Guest.RentNo"
+                                         << "「外借次數」" + i16;
     QTest::newRow("long 2^31") << "INSERT INTO Guest (GuestCode, Tot_Cost) VALUES ('g', 2147483648)"
-                               << "Guest.Tot_Cost";
-    QTest::newRow("long -2^31") << "INSERT INTO Guest (GuestCode, Tot_Cost) VALUES ('g', -2147483648)" << "";
-    QTest::newRow("date as a word") << "INSERT INTO Rent_Back (RDate) VALUES ('yesterday')" << "Rent_Back.RDate";
-    QTest::newRow("yes/no of 2") << "INSERT INTO Rent_Back (flgRet) VALUES (2)" << "Rent_Back.flgRet";
-    QTest::newRow("mode of 3") << "INSERT INTO GuestCost (Mode) VALUES ('DRX')" << "GuestCost.Mode";
+                               << "Guest.Tot_Cost"
+                               << "「花費累計」必須是 -2147483648 至 2147483647 的整數，這個值無法存入。";
+    QTest::newRow("long -2^31") << "INSERT INTO Guest (GuestCode, Tot_Cost) VALUES ('g', -2147483648)"
+                                << ""
+                                << "";
+    QTest::newRow("date as a word") << "INSERT INTO Rent_Back (RDate) VALUES ('yesterday')"
+                                    << "Rent_Back.RDate"
+                                    << "「租借日」必須是 YYYY-MM-DD HH:MM:SS 的日期時間，這個值無法存入。";
+    QTest::newRow("yes/no of 2") << "INSERT INTO Rent_Back (flgRet) VALUES (2)"
+                                 << "Rent_Back.flgRet"
+                                 << "「已還」必須是 0 或 1，這個值無法存入。";
+    QTest::newRow("yes/no empty") << "INSERT INTO BookDetail (Code, nullify) VALUES ('c', NULL)"
+                                  << "BookDetail.nullify"
+                                  << "「報廢」不可空白。";
+    QTest::newRow("mode of 3") << "INSERT INTO GuestCost (Mode) VALUES ('DRX')"
+                               << "GuestCost.Mode"
+                               << "「類別」不可超過 2 個字，這個值無法存入。";
 }
 
 void TestSchema::valuesThatDoNotFit()
 {
     QFETCH(QString, sql);
     QFETCH(QString, column);
+    QFETCH(QString, refusal);
     TestShop shop;
     try {
         shop.db().exec(sql);
         QVERIFY2(column.isEmpty(), "the value was stored");
     } catch (const DbError& e) {
-        QVERIFY2(!column.isEmpty() && e.text().contains(column + " "), qPrintable(e.text()));
+        QVERIFY2(!column.isEmpty(), qPrintable(e.text()));
+        const QStringList lines = e.text().split('\n');
+        QCOMPARE(lines.value(0), refusal);
+        QVERIFY2(lines.value(1).contains(column), qPrintable(e.text()));
     }
 }
 
@@ -171,17 +214,25 @@ void TestSchema::reopeningAddsMissingIndexes()
 void TestSchema::foreignFilesAreRefusedAndUntouched_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("text file") << "text";
-    QTest::newRow("empty file") << "empty";
-    QTest::newRow("another database") << "sqlite";
+    QTest::addColumn<QString>("says"); // in Chinese, beside the file's path
+    QTest::newRow("text file") << "text"
+                               << "這個檔案不是資料庫檔案";
+    QTest::newRow("empty file") << "empty"
+                                << "不是本系統的資料庫檔案";
+    QTest::newRow("another database") << "sqlite"
+                                      << "不是本系統的資料庫檔案";
+    QTest::newRow("no such folder") << "folder"
+                                    << "無法開啟資料庫檔案";
 }
 
 void TestSchema::foreignFilesAreRefusedAndUntouched()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, says);
     QTemporaryDir dir;
-    const QString path = dir.filePath("BookDB.mdb");
-    if (kind == "sqlite") {
+    const QString path = dir.filePath(kind == "folder" ? "gone/BookDB.mdb" : "BookDB.mdb");
+    if (kind == "folder") {
+    } else if (kind == "sqlite") {
         Database other(path, Database::Open::CreateIfMissing);
         other.execScript("CREATE TABLE Guest (x); INSERT INTO Guest VALUES (1);");
     } else {
@@ -195,7 +246,7 @@ void TestSchema::foreignFilesAreRefusedAndUntouched()
         Schema::openShop(path);
         QFAIL("a foreign file was opened");
     } catch (const DbError& e) {
-        QVERIFY2(e.text().contains(path), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(path) && e.text().contains(says), qPrintable(e.text()));
     }
     QCOMPARE(bytesOf(path), before);
     QVERIFY(!QFile::exists(path + "-wal"));
@@ -213,7 +264,7 @@ void TestSchema::lockedFileIsRefused()
         Schema::openShop(path);
         QFAIL("a locked file was opened");
     } catch (const DbError& e) {
-        QVERIFY2(e.text().contains(path), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(path) && e.text().contains("正由另一個程式使用中"), qPrintable(e.text()));
     }
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);

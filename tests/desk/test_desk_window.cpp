@@ -572,7 +572,7 @@ void TestDeskWindow::chooseCustomer()
         caption = list->windowTitle();
         bands = list->dxDBGrid1->bands();
         rows = list->dxDBGrid1->datasetModel()->rowCount();
-        rounded = !list->mask().isEmpty() && !list->mask().contains(QPoint(4, 4));
+        rounded = !list->mask().isEmpty() && !list->mask().contains(QPoint(2, list->height() - 2));
         QVERIFY(list->dxDBGrid1->rowSelect());
         DBGrid* grid = list->dxDBGrid1;
         if (how == "enter") {
@@ -617,7 +617,7 @@ void TestDeskWindow::priceAdjustment()
     QCOMPARE(w->windowTitle(), QStringLiteral("    調價"));
     QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(w->windowType(), Qt::Dialog); // a tool window would let the desk's Alt letters act on it
-    QVERIFY(!w->mask().isEmpty() && !w->mask().contains(QPoint(4, 4)));
+    QVERIFY(!w->mask().isEmpty() && !w->mask().contains(QPoint(2, w->height() - 2)));
     QVERIFY(w->mask().contains(w->rect().center()));
     QCOMPARE(w->labCode->text(), QStringLiteral("B3"));
     QCOMPARE(w->labName->text(), QStringLiteral("灌籃高手"));
@@ -640,6 +640,21 @@ void TestDeskWindow::priceAdjustment()
     QVERIFY(!F00_SetMoney);
     QCOMPARE(d.lab5RentMoney->text(), QStringLiteral("8"));
     QCOMPARE(f.shop.scalar("SELECT piece FROM Rent_Back WHERE Book_Code = 'B3'").toInt(), 8);
+
+    // A barcode scanned into the price box arrives whole and is refused, not cut to a price.
+    showActive(&d);
+    f.goTo("B3");
+    QTest::keyClick(d.dxDBGrid1, Qt::Key_F5);
+    w = F00_SetMoney;
+    w->edtPiece->selectAll();
+    QTest::keyClicks(w->edtPiece, "10000232");
+    QCOMPARE(w->edtPiece->text(), QStringLiteral("10000232"));
+    QTest::keyClick(w->edtPiece, Qt::Key_Return);
+    QCOMPARE(f.shop.prompts.last().text, QStringLiteral("價格必須是 0 至 32767 的整數！"));
+    QCOMPARE(F00_SetMoney, w);
+    QCOMPARE(f.shop.scalar("SELECT piece FROM Rent_Back WHERE Book_Code = 'B3'").toInt(), 8);
+    QCOMPARE(d.lab5RentMoney->text(), QStringLiteral("8"));
+    QTest::mouseClick(w->btnCancel, Qt::LeftButton);
 
     // A day three days back picked in the calendar, confirmed by Enter in the date: 3 days overdue.
     showActive(&d);
@@ -697,7 +712,7 @@ void TestDeskWindow::noteEditor()
     QVERIFY(F00_EditPS);
     QCOMPARE(F00_EditPS->windowTitle(), QStringLiteral("   修改提示"));
     QVERIFY(F00_EditPS->windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(!F00_EditPS->mask().isEmpty() && !F00_EditPS->mask().contains(QPoint(4, 4)));
+    QVERIFY(!F00_EditPS->mask().isEmpty() && !F00_EditPS->mask().contains(QPoint(2, F00_EditPS->height() - 2)));
     F00_EditPS->memPS->setPlainText(QStringLiteral("常遲還"));
     QTest::mouseClick(F00_EditPS->btnOK, Qt::LeftButton);
     QVERIFY(!F00_EditPS);

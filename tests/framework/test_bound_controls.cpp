@@ -14,6 +14,8 @@ private slots:
     void editingWritesTheBuffer_data();
     void editingWritesTheBuffer();
     void numberBoxesRefuseOtherInput();
+    void numberBoxesKeepToTheirColumnsRange_data();
+    void numberBoxesKeepToTheirColumnsRange();
     void moneyShowsPlainNumberWhileTyping();
     void refusedEditShowsTheStoredValueAgain();
     void readOnlyControls();
@@ -40,6 +42,7 @@ struct Editor {
         form->addRow("密碼", &password);
         form->addRow("次數", &count);
         form->addRow("現存", &money);
+        form->addRow("花費累計", &spent);
         form->addRow("生日", &birthday);
         form->addRow(&closed);
         form->addRow("備註", &memo);
@@ -48,6 +51,7 @@ struct Editor {
         password.bind(&ds, "Password").setMasked(true);
         count.bind(&ds, "Pay_Num");
         money.bind(&ds, "Leave_Mon");
+        spent.bind(&ds, "Tot_Cost");
         birthday.bind(&ds, "Birthday");
         closed.bind(&ds, "IsClose");
         memo.bind(&ds, "PS");
@@ -63,7 +67,7 @@ struct Editor {
     QWidget window;
     DBEdit name, password;
     DBIntEdit count;
-    DBMoneyEdit money;
+    DBMoneyEdit money, spent;
     DBDateEdit birthday;
     DBCheckBox closed{"關閉此帳號"};
     DBMemo memo;
@@ -121,6 +125,8 @@ void TestBoundControls::editingWritesTheBuffer_data()
     QTest::newRow("text emptied") << "name cleared" << "Name" << QVariant();
     QTest::newRow("masked") << "password" << "Password" << QVariant("x9");
     QTest::newRow("whole number") << "count" << "Pay_Num" << QVariant(42);
+    QTest::newRow("whole number emptied is 0") << "count cleared"
+                                               << "Pay_Num" << QVariant(0);
     QTest::newRow("money") << "money" << "Leave_Mon" << QVariant(-350);
     QTest::newRow("money emptied is 0") << "money cleared" << "Leave_Mon" << QVariant(0);
     QTest::newRow("date") << "birthday" << "Birthday" << QVariant("2026-03-10 00:00:00");
@@ -152,6 +158,10 @@ void TestBoundControls::editingWritesTheBuffer()
     } else if (control == "count") {
         e.count.setFocus();
         QTest::keyClicks(&e.count, "42");
+    } else if (control == "count cleared") {
+        e.count.setFocus();
+        e.count.selectAll();
+        QTest::keyClick(&e.count, Qt::Key_Delete);
     } else if (control == "money") {
         e.money.setFocus();
         QTest::keyClicks(&e.money, "-350");
@@ -204,6 +214,72 @@ void TestBoundControls::numberBoxesRefuseOtherInput()
     e.money.selectAll();
     QTest::keyClicks(&e.money, "-");
     QCOMPARE(e.ds.integer("Leave_Mon"), -150);
+}
+
+void TestBoundControls::numberBoxesKeepToTheirColumnsRange_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("taken");   // what the box took: the digits its column's range has
+    QTest::addColumn<QString>("refusal"); // empty: the value is kept
+    QTest::addColumn<qlonglong>("stored");
+    const QString i16 = "「繳款次數」必須是 -32768 至 32767 的整數，請重新輸入。";
+    const QString i32 = "「花費累計」必須是 -2147483648 至 2147483647 的整數，請重新輸入。";
+    QTest::newRow("16-bit, largest") << "count"
+                                     << "32767"
+                                     << "32767"
+                                     << "" << 32767LL;
+    QTest::newRow("16-bit, smallest") << "count"
+                                      << "-32768"
+                                      << "-32768"
+                                      << "" << -32768LL;
+    QTest::newRow("16-bit, one over") << "count"
+                                      << "32768"
+                                      << "32768" << i16 << 7LL;
+    QTest::newRow("16-bit, one under") << "count"
+                                       << "-32769"
+                                       << "-32769" << i16 << 7LL;
+    QTest::newRow("16-bit, a scanned code") << "count"
+                                            << "10000232"
+                                            << "10000" << i16 << 7LL; // refused, not cut
+    QTest::newRow("16-bit, 99999999999") << "count"
+                                         << "99999999999"
+                                         << "99999" << i16 << 7LL;
+    QTest::newRow("32-bit money, largest") << "spent"
+                                           << "2147483647"
+                                           << "2147483647"
+                                           << "" << 2147483647LL;
+    QTest::newRow("32-bit money, 99999999999") << "spent"
+                                               << "99999999999"
+                                               << "9999999999" << i32 << 0LL;
+}
+
+void TestBoundControls::numberBoxesKeepToTheirColumnsRange()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, taken);
+    QFETCH(QString, refusal);
+    QFETCH(qlonglong, stored);
+    TestShop shop;
+    Editor e(shop);
+    e.show();
+    QLineEdit* edit = box == "count" ? static_cast<QLineEdit*>(&e.count) : &e.spent;
+    const QString field = box == "count" ? "Pay_Num" : "Tot_Cost";
+    edit->setFocus();
+    edit->selectAll();
+    const int beeps = shop.prompts.beeps();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), taken);
+    QCOMPARE(shop.prompts.beeps() - beeps, int(typed.size() - taken.size())); // every key refused is heard
+
+    e.name.setFocus(); // the box is left
+    QCoreApplication::processEvents();
+    QCOMPARE(shop.prompts.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    if (!refusal.isEmpty()) // the focus is back for another try
+        QCOMPARE(QApplication::focusWidget(), edit);
+    e.ds.post();
+    QCOMPARE(shop.scalar(QString("SELECT %1 FROM Guest WHERE GuestCode = 'G001'").arg(field)).toLongLong(), stored);
 }
 
 void TestBoundControls::moneyShowsPlainNumberWhileTyping()

@@ -1,6 +1,8 @@
 // The small shared dialogs: the progress dialog's ticks and closing, the two password
 // dialogs with their answers, and the real prompt handler's message boxes.
+#include "framework/ChineseTexts.h"
 #include "framework/QtPrompts.h"
+#include "framework/RoundedCorners.h"
 #include "framework/UFDlg_ProcBar.h"
 #include "framework/Ufm_Base.h"
 #include "framework/Ufm_pwdInput.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -54,6 +57,7 @@ void finish(QDialog& dlg, const QString& how, QLineEdit* lastEdit, QPushButton* 
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QVERIFY2(useChineseTexts(*qApp), "qtbase_zh_TW not found"); }
     void cleanup() { finishProgress(); }
     void progressTicks_data();
     void progressTicks();
@@ -64,6 +68,7 @@ private slots:
     void passwordChange_data();
     void passwordChange();
     void realPromptsReuseThePasswordDialogs();
+    void roundedCorners();
     void realMessageBoxes_data();
     void realMessageBoxes();
 };
@@ -236,7 +241,7 @@ void TestDialogs::passwordChange()
     dlg.prepare("密碼確認！", "請在輸入一次新的密碼！", "new", stored);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QVERIFY(dlg.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(!(dlg.windowFlags() & Qt::FramelessWindowHint)); // framed, with its title
     QCOMPARE(dlg.windowTitle(), QString("密碼確認！"));
     QCOMPARE(dlg.labNew->text(), QString("請在輸入一次新的密碼！"));
     QCOMPARE(dlg.edtNew->text(), QString("new"));
@@ -267,8 +272,17 @@ void TestDialogs::passwordChange()
 void TestDialogs::realPromptsReuseThePasswordDialogs()
 {
     QtPrompts real;
+    QWidget owner;
+    owner.setGeometry(200, 150, 700, 500);
+    owner.show();
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
     Tfm_pwnEzInput* dlg = real.passwordDialog();
-    QTimer::singleShot(0, dlg, [dlg] {
+    QWidget* shownOver = nullptr;
+    QPoint centre;
+    QTimer::singleShot(0, dlg, [&] {
+        shownOver = dlg->parentWidget();
+        centre = dlg->geometry().center();
         QTest::keyClicks(dlg->edtPassword, "pw");
         QTest::keyClick(dlg->edtPassword, Qt::Key_Return);
     });
@@ -276,6 +290,9 @@ void TestDialogs::realPromptsReuseThePasswordDialogs()
     QVERIFY(!dlg->isVisible());
     QVERIFY(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(real.passwordChangeDialog()->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(shownOver, &owner); // over the window that asks, and let go of afterwards
+    QVERIFY2((centre - owner.frameGeometry().center()).manhattanLength() < 20, "not centred over its owner");
+    QVERIFY(!dlg->parentWidget());
 
     QCOMPARE(real.passwordDialog(), dlg);
     QTimer::singleShot(0, dlg, [dlg] { QTest::mouseClick(dlg->btnCancel, Qt::LeftButton); });
@@ -293,6 +310,19 @@ void TestDialogs::realPromptsReuseThePasswordDialogs()
     QCOMPARE(int(r.outcome), int(PasswordChange::Outcome::Confirmed));
     QCOMPARE(r.password, QString("n"));
     QCOMPARE(real.passwordChangeDialog(), change);
+}
+
+void TestDialogs::roundedCorners()
+{
+    // Under a title the top edge stays whole (no see-through gap); only the bottom is rounded.
+    const QRegion titled = roundedRegion(QSize(200, 100), true);
+    QVERIFY(titled.contains(QPoint(0, 0)) && titled.contains(QPoint(199, 0)));
+    QVERIFY(!titled.contains(QPoint(1, 98)) && !titled.contains(QPoint(198, 98)));
+    QVERIFY(titled.contains(QPoint(100, 99)));
+    // Without one, the rectangle from (3,3) with every corner rounded.
+    const QRegion bare = roundedRegion(QSize(200, 100));
+    QVERIFY(!bare.contains(QPoint(4, 4)) && !bare.contains(QPoint(1, 50)) && !bare.contains(QPoint(198, 98)));
+    QVERIFY(bare.contains(QPoint(100, 50)));
 }
 
 void TestDialogs::realMessageBoxes_data()
@@ -326,9 +356,11 @@ void TestDialogs::realMessageBoxes()
     QFETCH(int, click);
     QFETCH(int, answer);
     QtPrompts real;
+    const QString caption = "空白的錯誤！請確認所有欄位";
     int seenIcon = -1;
     bool onTop = false;
-    QString seenTitle, seenText;
+    QString seenTitle, seenText, buttonText;
+    int width = 0;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
@@ -337,13 +369,20 @@ void TestDialogs::realMessageBoxes()
         seenIcon = box->icon();
         seenTitle = box->windowTitle();
         seenText = box->text();
-        box->button(QMessageBox::StandardButton(click))->click();
+        width = box->width();
+        QAbstractButton* b = box->button(QMessageBox::StandardButton(click));
+        buttonText = b->text();
+        b->click();
     });
-    const Answer got = real.show(kind, "刪除此筆資料？", "確認", Buttons(buttons));
+    const Answer got = real.show(kind, "刪除此筆資料？\n\r無法復原", caption, Buttons(buttons));
     QCOMPARE(seenIcon, icon);
     QVERIFY(onTop);
-    QCOMPARE(seenTitle, QString("確認"));
-    QCOMPARE(seenText, QString("刪除此筆資料？"));
+    QCOMPARE(seenTitle, caption);
+    QCOMPARE(seenText, QString("刪除此筆資料？\n無法復原")); // one line break
+    QVERIFY2(width > QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 60, "too narrow for its caption");
+    // Qt's own texts in Chinese ("是(&Y)": only the Alt letter is Latin)
+    QVERIFY2(!buttonText.remove(QRegularExpression("\\(&.\\)")).contains(QRegularExpression("[A-Za-z]")),
+             qPrintable(buttonText));
     QCOMPARE(int(got), answer);
 }
 
