@@ -3,7 +3,6 @@
 
 #include "db/Database.h"
 
-#include <QLocale>
 #include <QMap>
 
 namespace {
@@ -26,7 +25,8 @@ QList<QVariantList> rowsOf(Database& db, const QString& sql, const Params& param
 
 QString money(qint64 v)
 {
-    return QLocale(QLocale::C).toString(v).prepend(QStringLiteral("$"));
+    const QString digits = QString::number(qAbs(v));
+    return (v < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + digits;
 }
 
 // `left` and `right` on one line of `width` columns, the right one flush right.

@@ -5,7 +5,6 @@
 #include "framework/Ufm_Base.h"
 
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -31,8 +30,8 @@ QFont printFont(qreal pointSize)
     return f;
 }
 
-GridPrintLayout::GridPrintLayout(GridSnapshot snapshot, QList<int> widths, PrintHeading heading)
-    : m_snap(std::move(snapshot)), m_widths(std::move(widths)), m_heading(std::move(heading))
+GridPrintLayout::GridPrintLayout(GridSnapshot snapshot, PrintHeading heading)
+    : m_snap(std::move(snapshot)), m_heading(std::move(heading))
 {
 }
 
@@ -56,20 +55,36 @@ int GridPrintLayout::print(QPrinter* printer) const
     const QFontMetricsF fm(body, printer);
     const qreal pad = fm.height() * 0.25, lineH = fm.height() + 2 * pad;
 
-    // Widths scaled to the page; a column never narrower than two characters.
+    // Each column as wide as its caption and its longest line (in the first rows), all scaled to
+    // the page's width: a narrow column then wraps its text rather than cutting it.
     PageGeometry g;
     g.width = page.width();
     g.height = page.height();
+    const QFontMetricsF boldFm(bold, printer);
+    QList<qreal> natural;
     qreal total = 0;
-    for (int i = 0; i < m_snap.columns.size(); ++i)
-        total += qMax(m_widths.value(i, 80), 20);
-    qreal x = 0;
     for (int i = 0; i < m_snap.columns.size(); ++i) {
-        const qreal w = total > 0 ? g.width * qMax(m_widths.value(i, 80), 20) / total : 0;
-        g.colX << x;
-        g.colW << w;
-        x += w;
+        qreal w = qMax(boldFm.horizontalAdvance(m_snap.columns[i].caption), fm.horizontalAdvance(QStringLiteral("00")));
+        for (int r = 0; r < qMin(int(m_snap.rows.size()), 300); ++r)
+            if (!m_snap.rows[r].groupLine)
+                for (const QString& line : m_snap.rows[r].texts.value(i).split(QLatin1Char('\n')))
+                    w = qMax(w, fm.horizontalAdvance(line));
+        w = qMin(w + 2 * pad, g.width * 0.4);
+        natural << w;
+        total += w;
     }
+    qreal x = 0;
+    for (qreal w : natural) {
+        g.colX << x;
+        g.colW << w * g.width / total;
+        x += g.colW.last();
+    }
+    qreal captionRowH = lineH;
+    for (int i = 0; i < m_snap.columns.size(); ++i)
+        captionRowH = qMax(captionRowH, boldFm.boundingRect(QRectF(0, 0, qMax(g.colW[i] - 2 * pad, 1.0), 1e6),
+                                                            kCellFlags, m_snap.columns[i].caption)
+                                                .height() +
+                                            2 * pad);
     auto rowHeight = [&](const ShownRow& r) {
         if (r.groupLine)
             return lineH;
@@ -82,7 +97,7 @@ int GridPrintLayout::print(QPrinter* printer) const
     };
 
     const qreal headingH = QFontMetricsF(title, printer).height() + lineH * (m_heading.subtitle.isEmpty() ? 1 : 2);
-    const qreal captionsH = lineH * (m_snap.hasBands() ? 2 : 1);
+    const qreal captionsH = captionRowH + (m_snap.hasBands() ? lineH : 0);
     const qreal footH = lineH * 1.5;
     const qreal bodyH = g.height - headingH - captionsH - footH;
 
@@ -139,14 +154,14 @@ int GridPrintLayout::print(QPrinter* printer) const
             y += lineH;
         }
         for (int i = 0; i < m_snap.columns.size(); ++i) {
-            const QRectF box(g.colX[i], y, g.colW[i], lineH);
+            const QRectF box(g.colX[i], y, g.colW[i], captionRowH);
             p.fillRect(box, QColor(0xF2, 0xF2, 0xF2));
             p.drawRect(box);
             p.setPen(Qt::black);
-            p.drawText(box.adjusted(pad, 0, -pad, 0), Qt::AlignCenter, m_snap.columns[i].caption);
+            p.drawText(box.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | kCellFlags, m_snap.columns[i].caption);
             p.setPen(grid);
         }
-        y += lineH;
+        y += captionRowH;
 
         p.setFont(body);
         for (int i : pages[n]) {
@@ -191,14 +206,7 @@ GridPrintLayout gridPrintLayout(const DBGrid& grid, const PrintHeading& heading)
     });
     if (longList)
         Tfm_Base::ShowProgress(100);
-    QList<int> widths;
-    const QHeaderView* header = grid.horizontalHeader();
-    for (int v = 0; v < header->count(); ++v) {
-        const int c = header->logicalIndex(v);
-        if (!grid.isColumnHidden(c))
-            widths << grid.columnWidth(c);
-    }
-    return GridPrintLayout(std::move(snap), widths, heading);
+    return GridPrintLayout(std::move(snap), heading);
 }
 
 static void preparePrinter(QPrinter& printer, int columns)

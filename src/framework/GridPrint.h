@@ -20,8 +20,7 @@ struct PrintHeading {
 
 class GridPrintLayout {
 public:
-    // Column widths on paper follow the grid's widths (`widths`, in the snapshot's column order).
-    GridPrintLayout(GridSnapshot snapshot, QList<int> widths, PrintHeading heading);
+    GridPrintLayout(GridSnapshot snapshot, PrintHeading heading);
 
     // Lays the rows out on the printer's pages and paints them; returns the number of pages.
     int print(QPrinter* printer) const;
@@ -29,7 +28,6 @@ public:
 
 private:
     GridSnapshot m_snap;
-    QList<int> m_widths;
     PrintHeading m_heading;
 };
 
