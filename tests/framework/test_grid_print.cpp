@@ -105,8 +105,7 @@ void TestGridPrint::pdfHoldsHeadingCaptionsAndEveryRow()
     QVERIFY2(p.waitForFinished(30000) && p.exitCode() == 0, "pdftotext (poppler-utils) failed");
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     const QString flat = squeezed(text);
-    if (qEnvironmentVariableIsEmpty("KEEP_PDF"))
-        QFile::remove(pdf);
+    QFile::remove(pdf);
 
     for (const char* s :
          {"客戶清單", "列印日期：2026/03/1010:00", "客戶", "聯絡", "金額", "客戶編號", "姓名", "地址", "生日", "餘額"})
