@@ -147,6 +147,15 @@ Receipt DeskReceipt::lastVisit(Database& db, const QString& customer)
     return r;
 }
 
+QString DeskReceipt::lastSettledCustomer(Database& db)
+{
+    return db
+        .scalar(QStringLiteral("SELECT Guest_CODE FROM (SELECT Guest_CODE, CostDate AS At FROM GuestCost WHERE Mode "
+                               "IN ('DR','CO','PN','OV') UNION ALL SELECT Guest_CODE, BDate FROM Rent_Back WHERE "
+                               "flgRet = 1 AND Bstate = 'BCK') WHERE Guest_CODE <> 'A001' ORDER BY At DESC LIMIT 1"))
+        .toString();
+}
+
 QStringList DeskReceipt::text(const Receipt& r, const QString& shopTitle, int width)
 {
     const QString rule(width, QLatin1Char('-'));

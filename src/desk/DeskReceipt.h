@@ -35,6 +35,10 @@ namespace DeskReceipt {
 // carry its moment to within a few seconds, so rows up to a minute before the latest belong to it.
 Receipt lastVisit(Database& db, const QString& customer);
 
+// The customer of the shop's latest settled visit (the desk's recent list is empty after a
+// restart); empty when there is none. The shop's own in-store account is left out.
+QString lastSettledCustomer(Database& db);
+
 // The receipt as lines of at most `width` columns (a CJK character takes two): 32 for a 58 mm
 // roll, 48 for an 80 mm one.
 QStringList text(const Receipt& receipt, const QString& shopTitle, int width);

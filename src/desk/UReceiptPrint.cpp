@@ -2,6 +2,7 @@
 #include "desk/UReceiptPrint.h"
 
 #include "core/Prompts.h"
+#include "db/Database.h"
 #include "desk/DeskReceipt.h"
 #include "desk/DeskSession.h"
 
@@ -104,12 +105,14 @@ void ReceiptPrint::addMenuEntry(QMenu* menu, DeskSession& session, QWidget* desk
     QAction* a = menu->addAction(QStringLiteral("列印收據"));
     a->setObjectName(QStringLiteral("ActionReceipt"));
     QObject::connect(a, &QAction::triggered, desk, [&session, desk] {
-        const QString customer = session.customerOpen() ? session.guest().GuestCode : session.history()[0].code;
-        const Receipt receipt =
-            customer.isEmpty() ? Receipt() : DeskReceipt::lastVisit(session.qryGuest().database(), customer);
+        Database& db = session.qryGuest().database();
+        QString customer = session.customerOpen() ? session.guest().GuestCode : session.history()[0].code;
+        if (customer.isEmpty())
+            customer = DeskReceipt::lastSettledCustomer(db);
+        const Receipt receipt = customer.isEmpty() ? Receipt() : DeskReceipt::lastVisit(db, customer);
         if (receipt.isEmpty()) {
-            Prompts::msgBox(QStringLiteral("這位客戶還沒有結帳過的交易，沒有收據可以列印。"),
-                            QStringLiteral("列印收據"), QStringLiteral("Inf"));
+            Prompts::msgBox(QStringLiteral("沒有結帳過的交易，沒有收據可以列印。"), QStringLiteral("列印收據"),
+                            QStringLiteral("Inf"));
             return;
         }
         preview(receipt, desk);

@@ -70,6 +70,7 @@ void TestReceipt::lastVisitOnly()
     QCOMPARE(r.fineTotal, 10);
     QCOMPARE(r.balance, qint64(f.balance("G1")));
     QCOMPARE(r.balance, 100 - 15 - 20);
+    QCOMPARE(DeskReceipt::lastSettledCustomer(f.shop.db()), QString("G1"));
 }
 
 void TestReceipt::textFitsTheRoll_data()
@@ -127,6 +128,7 @@ void TestReceipt::noVisitNoReceipt()
     f.shop.addGuest("G1", QStringLiteral("王小明"), 100);
     QVERIFY(DeskReceipt::lastVisit(f.shop.db(), "G1").isEmpty());
     QVERIFY(DeskReceipt::lastVisit(f.shop.db(), "nobody").isEmpty());
+    QCOMPARE(DeskReceipt::lastSettledCustomer(f.shop.db()), QString());
 }
 
 QTEST_MAIN(TestReceipt)
