@@ -18,3 +18,5 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev qt6-translations-l10n)
+# The tests read printed PDFs back as text (pdftotext, pdfinfo).
+TEST_PACKAGES=(poppler-utils)

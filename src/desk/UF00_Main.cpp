@@ -12,6 +12,7 @@
 #include "desk/UF00_EditPS.h"
 #include "desk/UF00_SelGuest.h"
 #include "desk/UF00_SetMoney.h"
+#include "desk/UReceiptPrint.h"
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
 #include "framework/DBNavigator.h"
@@ -403,6 +404,7 @@ void TF00_Main::buildMenus()
 
     QMenu* shop = bar->addMenu(QStringLiteral("書店作業(&P)"));
     addMenuWindow(shop, QStringLiteral("結帳交班(&G)"), QStringLiteral("TF61_ChgShifts1"));
+    ReceiptPrint::addMenuEntry(shop, *m_session, this);
 
     // A menu left (by Esc or by a choice) hands the keys back to the input box, not to the bar.
     for (QMenu* menu : {add, find, reports, charts, settings, shop})

@@ -18,7 +18,8 @@ namespace {
 bool truthy(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QString)
-        return v.toString() == QLatin1String("1") || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return v.toString() == QLatin1String("1") ||
+               v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return v.toLongLong() != 0;
 }
 
@@ -134,8 +135,18 @@ bool NumberLimit::left(QLineEdit* box, FieldLink& link, QFocusEvent* event)
 
 // --- link ---------------------------------------------------------------
 
-FieldLink::FieldLink(QWidget*, std::function<void()> load, std::function<void(bool)> applyReadOnly)
-    : m_load(std::move(load)), m_applyReadOnly(std::move(applyReadOnly))
+namespace {
+const char* const kInputMethodOff = "inputMethodOff";
+} // namespace
+
+void setInputMethodOff(QWidget* box)
+{
+    box->setProperty(kInputMethodOff, true);
+    box->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+FieldLink::FieldLink(QWidget* control, std::function<void()> load, std::function<void(bool)> applyReadOnly)
+    : m_control(control), m_load(std::move(load)), m_applyReadOnly(std::move(applyReadOnly))
 {
 }
 
@@ -201,6 +212,9 @@ void FieldLink::reload()
         return;
     if (m_applyReadOnly)
         m_applyReadOnly(!canEdit());
+    // A line edit that turns writable switches the input method back on.
+    if (m_control && m_control->property(kInputMethodOff).toBool())
+        m_control->setAttribute(Qt::WA_InputMethodEnabled, false);
     if (m_load)
         m_load();
 }
@@ -214,7 +228,8 @@ void FieldLink::onRowChanged(int recNo)
 // --- text -----------------------------------------------------------------
 
 DBEdit::DBEdit(QWidget* parent)
-    : QLineEdit(parent), m_link(this, [this] { load(); }, [this](bool ro) { QLineEdit::setReadOnly(ro); })
+    : QLineEdit(parent), m_link(
+                             this, [this] { load(); }, [this](bool ro) { QLineEdit::setReadOnly(ro); })
 {
     connect(this, &QLineEdit::textEdited, this,
             [this](const QString& t) { m_link.write(t.isEmpty() ? QVariant() : QVariant(t)); });
@@ -255,7 +270,8 @@ void DBEdit::load()
 // --- whole number ---------------------------------------------------------
 
 DBIntEdit::DBIntEdit(QWidget* parent)
-    : QLineEdit(parent), m_link(this, [this] { load(); }, [this](bool ro) { QLineEdit::setReadOnly(ro); })
+    : QLineEdit(parent), m_link(
+                             this, [this] { load(); }, [this](bool ro) { QLineEdit::setReadOnly(ro); })
 {
     setValidator(digitsValidator(10, false, this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -318,7 +334,8 @@ void DBIntEdit::load()
 // --- money ----------------------------------------------------------------
 
 DBMoneyEdit::DBMoneyEdit(QWidget* parent)
-    : QLineEdit(parent), m_link(this, [this] { load(); }, [this](bool ro) { QLineEdit::setReadOnly(ro); })
+    : QLineEdit(parent), m_link(
+                             this, [this] { load(); }, [this](bool ro) { QLineEdit::setReadOnly(ro); })
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     updateValidator();
@@ -418,7 +435,8 @@ void DBMoneyEdit::focusOutEvent(QFocusEvent* event)
 // --- date -----------------------------------------------------------------
 
 DBDateEdit::DBDateEdit(QWidget* parent)
-    : QDateEdit(parent), m_link(this, [this] { load(); }, [this](bool ro) { QDateEdit::setReadOnly(ro); })
+    : QDateEdit(parent), m_link(
+                             this, [this] { load(); }, [this](bool ro) { QDateEdit::setReadOnly(ro); })
 {
     setDisplayFormat(kShownDateFormat);
     setCalendarPopup(true);
@@ -460,11 +478,14 @@ void DBDateEdit::load()
 // --- check mark -----------------------------------------------------------
 
 DBCheckBox::DBCheckBox(const QString& text, QWidget* parent)
-    : QCheckBox(text, parent), m_link(this, [this] { load(); }, [this](bool ro) {
-          // A read-only check box keeps its normal look but ignores the mouse and the keyboard.
-          setAttribute(Qt::WA_TransparentForMouseEvents, ro);
-          setFocusPolicy(ro ? Qt::NoFocus : Qt::StrongFocus);
-      })
+    : QCheckBox(text, parent), m_link(
+                                   this, [this] { load(); },
+                                   [this](bool ro) {
+                                       // A read-only check box keeps its normal look but ignores the mouse and the
+                                       // keyboard.
+                                       setAttribute(Qt::WA_TransparentForMouseEvents, ro);
+                                       setFocusPolicy(ro ? Qt::NoFocus : Qt::StrongFocus);
+                                   })
 {
     connect(this, &QCheckBox::clicked, this, [this](bool on) { m_link.write(on); });
 }
@@ -491,7 +512,8 @@ void DBCheckBox::load()
 // --- memo -------------------------------------------------------------------
 
 DBMemo::DBMemo(QWidget* parent)
-    : QPlainTextEdit(parent), m_link(this, [this] { load(); }, [this](bool ro) { QPlainTextEdit::setReadOnly(ro); })
+    : QPlainTextEdit(parent), m_link(
+                                  this, [this] { load(); }, [this](bool ro) { QPlainTextEdit::setReadOnly(ro); })
 {
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -527,10 +549,12 @@ void DBMemo::load()
 // --- value choice -----------------------------------------------------------
 
 DBValueChoice::DBValueChoice(QWidget* parent)
-    : QComboBox(parent), m_link(this, [this] { load(); }, [this](bool ro) {
-          setAttribute(Qt::WA_TransparentForMouseEvents, ro);
-          setFocusPolicy(ro ? Qt::NoFocus : Qt::StrongFocus);
-      })
+    : QComboBox(parent), m_link(
+                             this, [this] { load(); },
+                             [this](bool ro) {
+                                 setAttribute(Qt::WA_TransparentForMouseEvents, ro);
+                                 setFocusPolicy(ro ? Qt::NoFocus : Qt::StrongFocus);
+                             })
 {
     connect(this, &QComboBox::activated, this, [this](int i) { m_link.write(itemData(i)); });
 }

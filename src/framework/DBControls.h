@@ -19,6 +19,10 @@
 
 #include <functional>
 
+// Keeps the input method off in a box (barcodes, codes, numbers): a bound control keeps it off
+// when it turns writable again, which would otherwise switch it back on.
+void setInputMethodOff(QWidget* box);
+
 // The binding shared by every bound control.
 class FieldLink : public QObject {
     Q_OBJECT
@@ -46,6 +50,7 @@ public:
 private:
     void onRowChanged(int recNo);
 
+    QPointer<QWidget> m_control;
     std::function<void()> m_load;
     std::function<void(bool)> m_applyReadOnly;
     QPointer<Dataset> m_dataset;

@@ -100,7 +100,7 @@ void TF00_Work::buildFields()
     form.place(left, QStringLiteral("確認密碼："), edtPwd);
     form.text(left, QStringLiteral("姓名"), QStringLiteral("Name"));
     DBEdit* idno = form.text(left, QStringLiteral("身份證字號"), QStringLiteral("IDNO"));
-    idno->setAttribute(Qt::WA_InputMethodEnabled, false);
+    setInputMethodOff(idno);
     cbSex = form.choice(
         left, QStringLiteral("性別"), QStringLiteral("SEX"),
         {{QStringLiteral("n"), QStringLiteral("Unknown (未知)"), sexPicture(Qt::gray, QStringLiteral("?"))},

@@ -2,9 +2,11 @@
 #include "staff/UF61_ChgShifts2.h"
 
 #include "core/UCustomDB.h"
+#include "db/Clock.h"
 #include "db/Dataset.h"
 #include "framework/BoundForm.h"
 #include "framework/DBControls.h"
+#include "framework/FormPrint.h"
 #include "framework/ShopApplication.h"
 #include "staff/ShiftClose.h"
 
@@ -95,7 +97,18 @@ void TF61_ChgShifts2::build()
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setAutoDefault(true);
     connect(btnOK, &QPushButton::clicked, this, [this] { exitWindow(); });
-    body->addWidget(btnOK, 0, Qt::AlignCenter);
+    // The summary on paper for the owner: the figures as shown, without the buttons.
+    btnPrint = new QPushButton(QStringLiteral("列印(&P)"), surface());
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    connect(btnPrint, &QPushButton::clicked, this, [this] {
+        previewFormPrint(surface(), {windowTitle().trimmed(), QStringLiteral("結帳交班金額表"), Clock::now()}, this);
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnPrint);
+    buttons->addStretch();
+    body->addLayout(buttons);
 }
 
 void TF61_ChgShifts2::showRecord(qint64 no)

@@ -21,6 +21,7 @@ public:
     Dataset* tabWorkClass = nullptr;
     QLabel* labTotal = nullptr;
     QPushButton* btnOK = nullptr;
+    QPushButton* btnPrint = nullptr; // "列印(&P)": the summary on one sheet
 
 protected:
     void showEvent(QShowEvent* event) override;
