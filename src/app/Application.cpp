@@ -1,5 +1,8 @@
 #include "app/Application.h"
 
+#include "app/AutoBackup.h"
+#include "app/CheckCommand.h"
+
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "core/UDMMain.h"
@@ -29,6 +32,9 @@ bool haveDisplay()
 
 int runApplication(int argc, char** argv)
 {
+    int status = 0;
+    if (runCheckCommand(argc, argv, &status))
+        return status;
     if (!haveDisplay()) {
         std::fprintf(stderr, "租書系統 needs a graphical display, and none was found (DISPLAY is not set).\n"
                              "Start it under a virtual display instead, for example:\n"
@@ -77,8 +83,11 @@ int runApplication(int argc, char** argv)
     Tcommand cmd;
     desk->show();
     desk->activateWindow(); // the clerk types at once, also where no window manager hands out the focus
+    AutoBackup backups(path);
+    backups.startDaily();
     const int rc = app.exec();
     delete desk.data();
+    backups.atClose();
     Prompts::setHandler(nullptr);
     return rc;
 }
