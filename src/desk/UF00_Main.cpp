@@ -369,6 +369,9 @@ void TF00_Main::buildMenus()
 
     QMenu* shop = bar->addMenu(QStringLiteral("書店作業(&P)"));
     addMenuWindow(shop, QStringLiteral("結帳交班(&G)"), QStringLiteral("TF61_ChgShifts1"));
+    addMenuWindow(shop, QStringLiteral("備份資料(&B)…"), QStringLiteral("TF90_Backup"));
+    addMenuWindow(shop, QStringLiteral("還原備份(&R)…"), QStringLiteral("TF90_Restore"));
+    addMenuWindow(shop, QStringLiteral("檢查資料(&K)…"), QStringLiteral("TF90_Check"));
 }
 
 // --- what the clerk does --------------------------------------------------------
