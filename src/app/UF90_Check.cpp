@@ -3,12 +3,14 @@
 #include "core/ShopCheck.h"
 #include "core/UCustomDB.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TF90_Check* F90_Check = nullptr;
 
@@ -44,19 +46,37 @@ TF90_Check::TF90_Check(QWidget* owner) : Tfm_Base(owner)
 
 void TF90_Check::RunCheck()
 {
-    labResult->setText(QStringLiteral("檢查中，請稍候…"));
+    if (m_thread)
+        return;
+    labResult->setText(QStringLiteral("檢查中，請稍候…（大型的資料庫要幾分鐘；這期間櫃台照常可用）"));
     memFindings->clear();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const ShopCheck::Report report = ShopCheck::run(db());
-    QGuiApplication::restoreOverrideCursor();
-    if (!report.error.isEmpty())
-        labResult->setText(QStringLiteral("無法檢查。"));
-    else if (report.ok())
-        labResult->setText(QStringLiteral("資料一致（%1 秒）。").arg(double(report.milliseconds) / 1000.0, 0, 'f', 1));
-    else
-        labResult->setText(
-            QStringLiteral("發現 %1 類錯誤（%2 秒）。每一筆都列在下面；檢查不做修改，請自行決定如何處理。")
-                .arg(report.faults())
-                .arg(double(report.milliseconds) / 1000.0, 0, 'f', 1));
-    memFindings->setPlainText(report.text());
+    btnCheck->setEnabled(false);
+    // Its own connection on its own thread: the desk goes on while a large file is read.
+    const QString path = db().path();
+    auto report = std::make_shared<ShopCheck::Report>();
+    m_thread = QThread::create([path, report] { *report = ShopCheck::checkFile(path); });
+    connect(m_thread, &QThread::finished, this, [this, report] {
+        m_thread->deleteLater();
+        m_thread = nullptr;
+        btnCheck->setEnabled(true);
+        const QString seconds = QString::number(double(report->milliseconds) / 1000.0, 'f', 1);
+        if (!report->error.isEmpty())
+            labResult->setText(QStringLiteral("無法檢查。"));
+        else if (report->ok())
+            labResult->setText(QStringLiteral("資料一致（%1 秒）。").arg(seconds));
+        else
+            labResult->setText(
+                QStringLiteral("發現 %1 類錯誤（%2 秒）。每一筆都列在下面；檢查不做修改，請自行決定如何處理。")
+                    .arg(report->faults())
+                    .arg(seconds));
+        memFindings->setPlainText(report->text());
+        emit checked();
+    });
+    m_thread->start(QThread::LowPriority);
+}
+
+TF90_Check::~TF90_Check()
+{
+    if (m_thread)
+        m_thread->wait();
 }

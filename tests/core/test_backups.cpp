@@ -2,12 +2,16 @@
 // settlement writes, restoring a chosen copy (the current file kept), and the
 // program's daily and closing copies.
 #include "app/AutoBackup.h"
+#include "app/UF90_Check.h"
 #include "app/UF90_Restore.h"
 #include "core/Backups.h"
 #include "core/ShopCheck.h"
 #include "support/TestShop.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -20,6 +24,7 @@ private slots:
     void restoreOfAChosenCopyKeepsTheCurrentFile();
     void restoreRefusesABrokenCopy();
     void programTakesTheDayAndTheCloseCopies();
+    void checkWindowListsTheFindings();
 };
 
 namespace {
@@ -214,6 +219,20 @@ void TestBackups::programTakesTheDayAndTheCloseCopies()
     blocked.atClose();
     QCOMPARE(s.prompts.shown().size(), 1);
     QVERIFY(s.prompts.last().text.contains(QStringLiteral("備份沒有完成")));
+}
+
+void TestBackups::checkWindowListsTheFindings()
+{
+    TestShop s;
+    s.addBook(QStringLiteral("B1"), QStringLiteral("書一"), 1);
+    s.db().exec(QStringLiteral("UPDATE BookDetail SET RetNum = 2"));
+    TF90_Check w;
+    QSignalSpy done(&w, &TF90_Check::checked);
+    w.btnCheck->click();
+    QVERIFY(done.wait(10000));
+    QVERIFY(w.memFindings->toPlainText().contains(QStringLiteral("書 B1：出借本數 2，未還的借閱 0 筆")));
+    QVERIFY(w.labResult->text().startsWith(QStringLiteral("發現 1 類錯誤")));
+    QVERIFY(w.btnCheck->isEnabled());
 }
 
 QTEST_MAIN(TestBackups)
