@@ -166,6 +166,10 @@ void copy(const QString& source, const QString& dest, const Progress& progress, 
             Handle dst;
             open(dst, part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             done = runBackup(dst, src, progress, pagesPerStep);
+            // A copy keeps no write-ahead log: any tool, and the restore list, reads it without
+            // leaving files beside it.
+            if (done)
+                exec(dst, "PRAGMA journal_mode = DELETE");
         }
         exec(src, "COMMIT");
         if (!done) {
@@ -278,6 +282,7 @@ QString restore(Database& db, const QString& backupPath)
             ~Release() { h.db = nullptr; }
         } release{dst};
         runBackup(dst, src, {}, -1);
+        db.execScript(QStringLiteral("PRAGMA journal_mode = WAL;")); // the shop's own mode, whatever the copy's
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("還原 %1 失敗，資料庫維持原狀：\n%2\n（還原前的資料另存於 %3）")
                           .arg(QDir::toNativeSeparators(backupPath), e.text(), QDir::toNativeSeparators(kept)),

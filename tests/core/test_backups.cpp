@@ -123,6 +123,8 @@ void TestBackups::copyDuringASettlementIsItsSnapshot()
     QCOMPARE(balanceIn(dest, QStringLiteral("G1")), 0);
     QCOMPARE(Backups::summarize(dest).books, 400);
     QVERIFY(!QFile::exists(dest + QStringLiteral(".part")));
+    QVERIFY(!QFile::exists(dest + QStringLiteral("-wal")));
+    QVERIFY(!QFile::exists(dest + QStringLiteral("-shm")));
 }
 
 void TestBackups::restoreOfAChosenCopyKeepsTheCurrentFile()
@@ -155,6 +157,7 @@ void TestBackups::restoreOfAChosenCopyKeepsTheCurrentFile()
     // The shop's own connection reads the restored content at once.
     QCOMPARE(s.scalar(QStringLiteral("SELECT Leave_Mon FROM Guest WHERE GuestCode = 'G1'")).toLongLong(), -10);
     QCOMPARE(s.count(QStringLiteral("GuestCost")), 1);
+    QCOMPARE(s.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     QVERIFY(s.prompts.last().text.contains(QStringLiteral("請再啟動一次")));
     const auto all = Backups::list(Backups::folderFor(s.path()));
     QCOMPARE(countOf(all, Backups::Kind::BeforeRestore), 1);
