@@ -2,6 +2,7 @@
 // settlement writes, restoring a chosen copy (the current file kept), and the
 // program's daily and closing copies.
 #include "app/AutoBackup.h"
+#include "app/UF90_Backup.h"
 #include "app/UF90_Check.h"
 #include "app/UF90_Restore.h"
 #include "core/Backups.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -25,6 +27,7 @@ private slots:
     void restoreRefusesABrokenCopy();
     void programTakesTheDayAndTheCloseCopies();
     void checkWindowListsTheFindings();
+    void backupWindowWritesToTheChosenFolder();
 };
 
 namespace {
@@ -236,6 +239,25 @@ void TestBackups::checkWindowListsTheFindings()
     QVERIFY(w.memFindings->toPlainText().contains(QStringLiteral("書 B1：出借本數 2，未還的借閱 0 筆")));
     QVERIFY(w.labResult->text().startsWith(QStringLiteral("發現 1 類錯誤")));
     QVERIFY(w.btnCheck->isEnabled());
+}
+
+void TestBackups::backupWindowWritesToTheChosenFolder()
+{
+    TestShop s;
+    s.addGuest(QStringLiteral("G1"), QStringLiteral("甲"), 5);
+    QTemporaryDir stick;
+    TF90_Backup w;
+    QCOMPARE(QDir::fromNativeSeparators(w.edtFolder->text()), Backups::folderFor(s.path()));
+    w.edtFolder->setText(stick.filePath(QStringLiteral("店")));
+    const QString path = w.BackupNow();
+    QVERIFY(path.startsWith(stick.filePath(QStringLiteral("店/BookDB_2026-03-10_100000_manual"))));
+    QCOMPARE(Backups::summarize(path).customers, 1);
+    QCOMPARE(s.prompts.last().kind, QStringLiteral("Inf"));
+    // A folder that cannot be made: a clear message, no file.
+    w.edtFolder->setText(s.path() + QStringLiteral("/x"));
+    QVERIFY(w.BackupNow().isEmpty());
+    QCOMPARE(s.prompts.last().kind, QStringLiteral("Err"));
+    QVERIFY(s.prompts.last().text.contains(QStringLiteral("無法建立備份資料夾")));
 }
 
 QTEST_MAIN(TestBackups)
