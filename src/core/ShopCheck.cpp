@@ -23,10 +23,7 @@ QString str(const Statement& st, int i)
 QString num(const Statement& st, int i)
 {
     const QVariant v = st.value(i);
-    if (v.isNull())
-        return QStringLiteral("（空白）");
-    return QString::number(v.toDouble(), 'f', 0) == v.toString() ? v.toString()
-                                                                 : QString::number(v.toDouble(), 'g', 15);
+    return v.isNull() ? QStringLiteral("（空白）") : QString::number(v.toDouble(), 'g', 15);
 }
 
 void collect(Database& db, Report& report, const QString& title, bool fault, const QString& sql, const Row& row,
