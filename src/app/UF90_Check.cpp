@@ -54,7 +54,10 @@ void TF90_Check::RunCheck()
     // Its own connection on its own thread: the desk goes on while a large file is read.
     const QString path = db().path();
     auto report = std::make_shared<ShopCheck::Report>();
-    m_thread = QThread::create([path, report] { *report = ShopCheck::checkFile(path); });
+    m_stop = false;
+    m_thread = QThread::create(
+        [this, path, report] { *report = ShopCheck::checkFile(path, ShopCheck::kRowsListed, &m_stop); });
+    m_thread->setParent(this);
     connect(m_thread, &QThread::finished, this, [this, report] {
         m_thread->deleteLater();
         m_thread = nullptr;
@@ -77,6 +80,8 @@ void TF90_Check::RunCheck()
 
 TF90_Check::~TF90_Check()
 {
-    if (m_thread)
+    if (m_thread) {
+        m_stop = true; // a long check of a large file ends at once with the window
         m_thread->wait();
+    }
 }

@@ -3,6 +3,8 @@
 
 #include "framework/Ufm_Base.h"
 
+#include <atomic>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -27,6 +29,7 @@ signals:
 
 private:
     QThread* m_thread = nullptr;
+    std::atomic<bool> m_stop{false};
 };
 
 extern TF90_Check* F90_Check;

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <functional>
 
 namespace ShopCheck {
@@ -170,7 +172,7 @@ Report run(Database& db, int rowsListed)
     return r;
 }
 
-Report checkFile(const QString& path, int rowsListed)
+Report checkFile(const QString& path, int rowsListed, const std::atomic<bool>* stop)
 {
     if (!QFileInfo(path).isFile()) {
         Report r;
@@ -179,6 +181,11 @@ Report checkFile(const QString& path, int rowsListed)
     }
     try {
         Database db(path, Database::Open::ReadOnly);
+        if (stop)
+            sqlite3_progress_handler(
+                db.handle(), 100,
+                [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+                const_cast<std::atomic<bool>*>(stop));
         return run(db, rowsListed);
     } catch (const DbError& e) {
         Report r;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <vector>
 
 class Database;
@@ -35,7 +36,8 @@ inline constexpr int kRowsListed = 50;
 
 // Checks the open shop on `db`.
 Report run(Database& db, int rowsListed = kRowsListed);
-// Opens the file for reading alone and checks it.
-Report checkFile(const QString& path, int rowsListed = kRowsListed);
+// Opens the file for reading alone and checks it. Setting `stop` (from another thread) ends
+// the check early, with the report's error set.
+Report checkFile(const QString& path, int rowsListed = kRowsListed, const std::atomic<bool>* stop = nullptr);
 
 } // namespace ShopCheck

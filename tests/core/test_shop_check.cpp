@@ -19,6 +19,7 @@ private slots:
     void cannotCheck_data();
     void cannotCheck();
     void commandLineStatus();
+    void stopsWhenAsked();
 };
 
 namespace {
@@ -186,6 +187,18 @@ void TestShopCheck::commandLineStatus()
     char* none[] = {prog.data(), flag.data(), missing.data()};
     QVERIFY(runCheckCommand(3, none, &status));
     QCOMPARE(status, 2);
+}
+
+void TestShopCheck::stopsWhenAsked()
+{
+    TestShop s;
+    fillConsistent(s);
+    std::atomic<bool> stop{true};
+    const ShopCheck::Report r = ShopCheck::checkFile(s.path(), ShopCheck::kRowsListed, &stop);
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(!r.ok());
+    stop = false;
+    QVERIFY(ShopCheck::checkFile(s.path(), ShopCheck::kRowsListed, &stop).ok());
 }
 
 QTEST_GUILESS_MAIN(TestShopCheck)
