@@ -8,6 +8,7 @@
 #include "core/UDMMain.h"
 #include "core/Ufm_command.h"
 #include "db/Clock.h"
+#include "db/Schema.h"
 #include "desk/DeskSession.h"
 
 #include <QCoreApplication>
@@ -142,13 +143,24 @@ int main(int argc, char** argv)
     Backups::take(work, Backups::Kind::Closing);
     std::printf("closing backup, nothing else running: %.1f s\n", t.elapsed() / 1000.0);
 
-    const auto copies = Backups::list(Backups::folderFor(work));
+    // The copy taken during the visits, opened as the program opens a restored shop: a visit that was
+    // at the desk at the moment of the copy left its pending rentals, which the start-up removes.
+    const QString takenDuring = Backups::list(Backups::folderFor(work)).back().path;
     t.restart();
-    const ShopCheck::Report copyCheck = ShopCheck::checkFile(copies.back().path);
-    std::printf("check of the copy taken during the visits: %s, %.1f s\n", copyCheck.ok() ? "consistent" : "FAULTS",
-                copyCheck.milliseconds / 1000.0);
-    if (!copyCheck.ok())
-        std::fputs(copyCheck.text().toUtf8().constData(), stdout);
+    {
+        auto copy = Schema::openShop(takenDuring);
+        const qint64 pending =
+            copy->scalar(QStringLiteral("SELECT COUNT(*) FROM Rent_Back WHERE Bstate = 'Ret'")).toLongLong();
+        {
+            DeskSession start(*copy);
+        }
+        const ShopCheck::Report r = ShopCheck::run(*copy);
+        std::printf("check of the copy taken during the visits, after the start-up (%lld pending rentals of the "
+                    "visit at the desk removed): %s, %.1f s\n",
+                    pending, r.ok() ? "consistent" : "FAULTS", r.milliseconds / 1000.0);
+        if (!r.ok())
+            std::fputs(r.text().toUtf8().constData(), stdout);
+    }
     QDir(dir).removeRecursively();
     return 0;
 }
