@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "app/AutoBackup.h"
+#include "app/CheckCommand.h"
 #include "app/RegisterWindows.h"
 #include "app/ShopLock.h"
 #include "core/Prompts.h"
@@ -31,9 +33,12 @@ bool haveDisplay()
 
 int runApplication(int argc, char** argv)
 {
+    int status = 0;
+    if (runCheckCommand(argc, argv, &status))
+        return status;
     if (!haveDisplay()) {
-        std::fprintf(stderr, "租書系統 needs a graphical display, and none was found (DISPLAY is not set).\n"
-                             "Start it under a virtual display instead, for example:\n"
+        std::fprintf(stderr, "租書系統需要圖形畫面，但這裡沒有（DISPLAY 沒有設定）。\n"
+                             "可以改在虛擬畫面上啟動，例如：\n"
                              "  xvfb-run -a build/bookrental\n");
         return 2;
     }
@@ -92,8 +97,11 @@ int runApplication(int argc, char** argv)
     Tcommand cmd;
     desk->show();
     desk->activateWindow(); // the clerk types at once, also where no window manager hands out the focus
+    AutoBackup backups(path);
+    backups.startDaily();
     const int rc = app.exec();
     delete desk.data();
+    backups.atClose();
     Prompts::setHandler(nullptr);
     return rc;
 }

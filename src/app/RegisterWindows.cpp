@@ -1,6 +1,9 @@
 // Every window that is opened by its class name, one line each:
 //   registerWindow("TF11_FindBook", [](QWidget* owner) { return openSingle(F11_FindBook, owner); });
 #include "app/RegisterWindows.h"
+#include "app/UF90_Backup.h"
+#include "app/UF90_Check.h"
+#include "app/UF90_Restore.h"
 #include "framework/WindowRegistry.h"
 
 #include "catalogue/UF02_AddBook.h"
@@ -86,4 +89,7 @@ void registerWindows()
         return w;
     });
     registerWindow(QStringLiteral("TTimeRank"), [](QWidget* owner) { return openSingle(TimeRank1, owner); });
+    registerWindow(QStringLiteral("TF90_Backup"), [](QWidget* owner) { return openSingle(F90_Backup, owner); });
+    registerWindow(QStringLiteral("TF90_Restore"), [](QWidget* owner) { return openSingle(F90_Restore, owner); });
+    registerWindow(QStringLiteral("TF90_Check"), [](QWidget* owner) { return openSingle(F90_Check, owner); });
 }

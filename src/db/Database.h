@@ -68,9 +68,10 @@ private:
 
 class Database {
 public:
-    enum class Open { Existing, CreateIfMissing };
+    enum class Open { Existing, CreateIfMissing, ReadOnly };
 
-    // Opens the file read-write; fails (DbError) when it is missing and Existing was asked.
+    // Opens the file read-write (ReadOnly: for reading alone); fails (DbError) when it is missing
+    // and Existing or ReadOnly was asked.
     explicit Database(const QString& path, Open open = Open::Existing);
     ~Database();
     Database(const Database&) = delete;

@@ -405,6 +405,9 @@ void TF00_Main::buildMenus()
     QMenu* shop = bar->addMenu(QStringLiteral("書店作業(&P)"));
     addMenuWindow(shop, QStringLiteral("結帳交班(&G)"), QStringLiteral("TF61_ChgShifts1"));
     ReceiptPrint::addMenuEntry(shop, *m_session, this);
+    addMenuWindow(shop, QStringLiteral("備份資料(&B)…"), QStringLiteral("TF90_Backup"));
+    addMenuWindow(shop, QStringLiteral("還原備份(&R)…"), QStringLiteral("TF90_Restore"));
+    addMenuWindow(shop, QStringLiteral("檢查資料(&K)…"), QStringLiteral("TF90_Check"));
 
     // A menu left (by Esc or by a choice) hands the keys back to the input box, not to the bar.
     for (QMenu* menu : {add, find, reports, charts, settings, shop})

@@ -30,6 +30,13 @@ bool isWindowRegistered(const QString& className)
     return openers().contains(className);
 }
 
+QStringList registeredWindows()
+{
+    QStringList names = openers().keys();
+    names.sort();
+    return names;
+}
+
 QWidget* openWindow(const QString& className, QWidget* owner)
 {
     const auto it = openers().constFind(className);

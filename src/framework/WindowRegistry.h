@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +17,8 @@ using WindowOpener = std::function<QWidget*(QWidget* owner)>;
 void registerWindow(const QString& className, WindowOpener opener);
 void unregisterWindow(const QString& className);
 bool isWindowRegistered(const QString& className);
+// Every registered class name, sorted.
+QStringList registeredWindows();
 // Opens the window of the class; nullptr when none is registered or its opening failed
 // (the failure is shown in the error box).
 QWidget* openWindow(const QString& className, QWidget* owner);

@@ -264,7 +264,7 @@ void TestDeskWindow::menuBar()
         {"每日收入明細(&D)", "員工交班記錄(&R)", "客戶交易明細(&E)"},
         {"員工業績統計(&W)", "營業額統計(&D)", "客戶資料分析(&C)"},
         {"書本分類設定(&C)", "書本租金設定(&O)", "可借天數設定(&D)", "預繳金額設定(&M)"},
-        {"結帳交班(&G)", "列印收據"},
+        {"結帳交班(&G)", "列印收據", "備份資料(&B)…", "還原備份(&R)…", "檢查資料(&K)…"},
     };
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(menus[i]->title(), titles[i]);
@@ -278,7 +278,7 @@ void TestDeskWindow::menuBar()
                                  "TTimeRank",         "TF36_GuestTop",    "TF31_DayCost",      "TF73_ChgShiftRec",
                                  "TF61_GuestCostRec", "TF35_WorkFeat",    "TF42_DayCostGraph", "TF41_GuestGraph",
                                  "TF51_ClassBook",    "TF81_SetBookCost", "TF82_BookRetDay",   "TF83_advancePay",
-                                 "TF61_ChgShifts1"};
+                                 "TF61_ChgShifts1",   "TF90_Backup",      "TF90_Restore",      "TF90_Check"};
     QList<QAction*> windowEntries;
     for (QMenu* m : menus)
         for (QAction* a : m->actions())
