@@ -85,6 +85,7 @@ void registerWindows()
     // the book search shows it modally.
     registerWindow(QStringLiteral("TF11_2BookGraph"), [](QWidget* owner) -> QWidget* {
         auto* w = new TF11_2BookGraph(owner, F11_FindBook ? F11_FindBook->currentCode() : QString());
+        centreOnScreen(w, owner);
         w->show();
         return w;
     });

@@ -16,6 +16,24 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Counts and amounts are whole numbers: over a small range, fewer ticks so that no two ticks
+// show the same rounded label (0, 1, 1, 2).
+void setWholeRange(QValueAxis* axis, double lo, double hi)
+{
+    axis->setRange(lo, hi);
+    axis->setTickCount(5);
+    axis->applyNiceNumbers();
+    if (axis->max() - axis->min() < axis->tickCount() - 1) {
+        const double bottom = std::floor(axis->min()), top = std::max(std::ceil(axis->max()), bottom + 1);
+        axis->setRange(bottom, top);
+        axis->setTickCount(int(top - bottom) + 1);
+    }
+}
+
+} // namespace
+
 QColor chartColour(int index)
 {
     static const QColor colours[] = {QColor(0x1F, 0x5F, 0xD0), QColor(0xD0, 0x2A, 0x2A), QColor(0x2E, 0x9E, 0x3E),
@@ -242,8 +260,7 @@ void PagedChart::render()
     m_axisX->setCategories(labels);
     if (hi <= lo)
         hi = lo + 10;
-    m_axisY->setRange(lo, hi + (hi - lo) * 0.08); // room for the value labels above the top point
-    m_axisY->applyNiceNumbers();
+    setWholeRange(m_axisY, lo, hi + (hi - lo) * 0.08); // room for the value labels above the top point
     // The shade: each line again, a little to the right and below, as deep as the depth says.
     const QPointF offset(m_depth / 300.0, -(m_axisY->max() - m_axisY->min()) * m_depth / 1500.0);
     for (int s = 0; s < m_shades.size(); ++s) {
@@ -257,6 +274,7 @@ void PagedChart::render()
 namespace ItemCharts {
 
 namespace {
+
 
 // One stack per item holding only that item's value, so every item has a full-width bar in its
 // own colour, a category named after it and a legend entry.
@@ -298,8 +316,7 @@ QChart* barChart(QAbstractBarSeries* series, QAbstractAxis* names, const QList<I
         lo = std::min(lo, item.value);
         hi = std::max(hi, item.value);
     }
-    values->setRange(lo, hi > lo ? hi * 1.1 : lo + 10);
-    values->applyNiceNumbers();
+    setWholeRange(values, lo, hi > lo ? hi * 1.1 : lo + 10);
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
 }

@@ -16,9 +16,8 @@ public:
     // An empty code charts every book together (the book list had no current row).
     TF11_2BookGraph(QWidget* owner, const QString& bookCode);
 
-    // Shows a new chart of the book modally and returns when it is closed. The window that opens it
-    // may instead open "TF11_2BookGraph" through the registry with its current book's code in its
-    // dynamic property "BookCode".
+    // Shows a new chart of the book modally and returns when it is closed. The book search opens
+    // "TF11_2BookGraph" through the registry instead, for its current book.
     static void ShowFor(QWidget* owner, const QString& bookCode);
 
     void setGrouping(BookRentals::Grouping grouping);
