@@ -1,6 +1,7 @@
 // bench_backup --shop PATH [--visits N]: on a working copy of a large shop, times desk visits
 // (open a customer, rent a book on the shelf, settle) before and while the day's backup runs on its
 // own thread, the backup itself, and the check of the shop file.
+#include "BenchSupport.h"
 #include "core/Backups.h"
 #include "core/Prompts.h"
 #include "core/ShopCheck.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+using namespace bench;
+
 struct Figures {
     double median = 0, p95 = 0, max = 0;
     int n = 0;
@@ -36,8 +39,8 @@ Figures figures(std::vector<double> ms)
     f.n = int(ms.size());
     if (ms.empty())
         return f;
+    f.median = median(ms);
     std::sort(ms.begin(), ms.end());
-    f.median = ms[ms.size() / 2];
     f.p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
     f.max = ms.back();
     return f;
@@ -53,16 +56,21 @@ void print(const char* what, const Figures& f)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString shop;
+    Args args;
+    args.shop.clear(); // no default: the shop is always named
     int visits = 100;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (QString::fromUtf8(argv[i]) == QStringLiteral("--shop"))
-            shop = QString::fromLocal8Bit(argv[++i]);
-        else if (QString::fromUtf8(argv[i]) == QStringLiteral("--visits"))
-            visits = std::atoi(argv[++i]);
-    }
+    const auto visitsOption = [&](const QStringList& a, int& i) {
+        if (a[i] != QLatin1String("--visits") || i + 1 >= a.size())
+            return false;
+        visits = std::max(1, a[++i].toInt());
+        return true;
+    };
+    const char* const usage = "usage: bench_backup --shop PATH [--visits N]";
+    if (!parseArgs(app.arguments(), args, usage, visitsOption))
+        return 2;
+    const QString shop = args.shop;
     if (shop.isEmpty() || !QFileInfo::exists(shop)) {
-        std::fprintf(stderr, "usage: bench_backup --shop PATH [--visits N]\n");
+        std::fprintf(stderr, "%s\n", usage);
         return 2;
     }
     const QString dir = QDir::temp().filePath(QStringLiteral("bench_backup"));

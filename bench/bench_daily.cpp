@@ -2,7 +2,8 @@
 // and unreturned-book operations on a large shop, each beside the bare SQLite statements it needs,
 // with their query plans.
 //
-// The operations run on a working copy of the shop (made next to it), so the shop stays as it is.
+// The operations run on a working copy of the shop (in the temporary folder), so the shop stays as it is.
+#include "BenchSupport.h"
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "customers/SpendingRanking.h"
@@ -15,13 +16,10 @@
 #include "staff/UF31_DayCost.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -29,54 +27,7 @@
 
 namespace {
 
-using Clk = std::chrono::steady_clock;
-
-QString g_work;
-
-void removeWorkingCopy()
-{
-    for (const char* suffix : {"", "-wal", "-shm"})
-        if (!g_work.isEmpty())
-            QFile::remove(g_work + QLatin1String(suffix));
-}
-
-[[noreturn]] void fail(const std::string& what)
-{
-    std::fprintf(stderr, "bench_daily: %s\n", what.c_str());
-    removeWorkingCopy();
-    std::exit(1);
-}
-
-class SilentPrompts : public PromptHandler {
-public:
-    Answer show(const QString&, const QString& text, const QString&, Buttons) override
-    {
-        fail("unexpected message: " + text.toStdString());
-    }
-    QString askPassword(const QString&) override { return Prompts::kCancel; }
-    PasswordChange askPasswordChange(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-};
-
-void copyShop(const QString& from, const QString& to)
-{
-    removeWorkingCopy();
-    sqlite3 *src = nullptr, *dst = nullptr;
-    if (sqlite3_open_v2(from.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        fail("cannot open " + from.toStdString());
-    if (sqlite3_open_v2(to.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
-        fail("cannot make " + to.toStdString());
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE)
-        fail("copying the shop failed");
-    sqlite3_backup_finish(b);
-    sqlite3_exec(dst, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    sqlite3_close(dst);
-    sqlite3_close(src);
-}
+using namespace bench;
 
 // A bare statement: its text with ?-free named values bound as text, run to its end.
 struct Bare {
@@ -104,28 +55,11 @@ long long runBare(sqlite3* db, const Bare& b)
     return rows;
 }
 
-void printPlan(sqlite3* db, const std::string& sql)
-{
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &s, nullptr) != SQLITE_OK)
-        return;
-    while (sqlite3_step(s) == SQLITE_ROW)
-        std::printf("        plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-    sqlite3_finalize(s);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
 double timeOnce(const std::function<void()>& f)
 {
-    const auto t0 = Clk::now();
+    const Clk::time_point t0 = Clk::now();
     f();
-    return std::chrono::duration<double, std::milli>(Clk::now() - t0).count();
+    return msSince(t0);
 }
 
 struct Line {
@@ -199,29 +133,17 @@ Bare fromQuery(const QString& sql, const Params& params)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreen();
     QApplication app(argc, argv);
-    QString shopPath = QStringLiteral("/work/large/large.mdb");
-    int runs = 10;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--shop") && i + 1 < args.size())
-            shopPath = args[++i];
-        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            runs = std::max(1, args[++i].toInt());
-        else {
-            std::fprintf(stderr, "usage: bench_daily [--shop PATH] [--runs N]\n");
-            return 2;
-        }
-    }
-    if (!QFileInfo::exists(shopPath))
-        fail("no shop at " + shopPath.toStdString() + " (make it with demoshop --large)");
-    g_work = QStringLiteral("/tmp/bench_daily-%1.mdb").arg(QCoreApplication::applicationPid());
-    std::printf("copying %s to a working file...\n", shopPath.toStdString().c_str());
-    std::fflush(stdout);
-    copyShop(shopPath, g_work);
+    Args args;
+    args.runs = 10;
+    if (!parseArgs(app.arguments(), args, "usage: bench_daily [--shop PATH] [--runs N]"))
+        return 2;
+    const int runs = args.runs;
+    requireShop(args.shop);
+    makeWorkingCopy(args.shop, tempCopyPath());
 
-    SilentPrompts prompts;
+    QuietPrompts prompts;
     Prompts::setHandler(&prompts);
     {
         TCustomerData data(g_work);
@@ -324,17 +246,17 @@ int main(int argc, char** argv)
 
         std::printf("\n%-54s %9s %9s %7s %9s\n", "operation", "ours ms", "bare ms", "ratio", "target");
         for (const Line& l : g_lines)
-            std::printf("%-54s %9.1f %9.1f %7.1f %7.0f ms %s\n", l.name.c_str(), l.ours, l.bare,
-                        l.bare > 0 ? l.ours / l.bare : 0.0, l.target, l.ours <= l.target ? "ok" : "OVER");
+            std::printf("%-54s %9.1f %9.1f %7.1f %7.0f ms %s\n", l.name.c_str(), l.ours, l.bare, ratio(l.ours, l.bare),
+                        l.target, l.ours <= l.target ? "ok" : "OVER");
 
         std::printf("\nplans:\n");
         for (const Bare& b : day) {
             std::printf("    %s\n", b.sql.substr(0, 110).c_str());
-            printPlan(raw, b.sql);
+            printPlan(raw, b.sql, "        plan: ");
         }
         for (const Bare* b : {&dayList, &journal, &rankBare, &openBare}) {
             std::printf("    %s\n", b->sql.substr(0, 110).c_str());
-            printPlan(raw, b->sql);
+            printPlan(raw, b->sql, "        plan: ");
         }
     }
     Prompts::setHandler(nullptr);

@@ -4,12 +4,13 @@
 //
 // The shop is generated at PATH when missing. The operations run on a working copy of it, so the
 // shop itself stays as generated and every run of the program measures the same data.
-#include "demo/DemoShop.h"
+#include "BenchSupport.h"
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "core/UDMMain.h"
 #include "core/Ufm_command.h"
 #include "db/Clock.h"
+#include "demo/DemoShop.h"
 #include "desk/DeskSession.h"
 
 #include <QCoreApplication>
@@ -35,31 +36,12 @@
 
 namespace {
 
-using Clk = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int kWarmUp = 5;
 constexpr double kTargetMs = 10.0;
 constexpr double kTargetRatio = 3.0;
 constexpr double kTargetRssMb = 150.0;
-
-QString g_work; // the working copy, removed on every way out
-
-void removeWorkingCopy()
-{
-    if (g_work.isEmpty())
-        return;
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(g_work + QLatin1String(suffix));
-}
-
-[[noreturn]] void fail(const std::string& what)
-{
-    std::fprintf(stderr, "bench_desk: %s\n", what.c_str());
-    removeWorkingCopy();
-    std::exit(1);
-}
-
-std::string utf8(const QString& s) { return s.toStdString(); }
 
 double rssMb()
 {
@@ -136,16 +118,6 @@ private:
     sqlite3_stmt* m_s = nullptr;
 };
 
-void execRaw(sqlite3* db, const char* sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const std::string msg = err ? err : sqlite3_errmsg(db);
-        sqlite3_free(err);
-        fail(std::string(sql) + ": " + msg);
-    }
-}
-
 // Stored forms of "now" and of days, as the shop keeps them.
 std::string stamp(std::time_t t, bool dayOnly)
 {
@@ -155,8 +127,14 @@ std::string stamp(std::time_t t, bool dayOnly)
     std::strftime(buf, sizeof buf, dayOnly ? "%Y-%m-%d 00:00:00" : "%Y-%m-%d %H:%M:%S", &tm);
     return buf;
 }
-std::string nowText() { return stamp(std::time(nullptr), false); }
-std::string dayText(int offset) { return stamp(std::time(nullptr) + std::time_t(offset) * 86400, true); }
+std::string nowText()
+{
+    return stamp(std::time(nullptr), false);
+}
+std::string dayText(int offset)
+{
+    return stamp(std::time(nullptr) + std::time_t(offset) * 86400, true);
+}
 
 // Days from 1970-01-01 of a stored "YYYY-MM-DD..." text (the civil calendar).
 long daysOf(const std::string& s)
@@ -178,7 +156,10 @@ const char* const kLineColumns =
     "B.Over_New, B.Over_Old, B.Over_18, B.\"END\", B.Brrow_Total, B.Spec_Day, B.New_Day, B.Sub_Day, B.RetNum, "
     "B.Number, B.\"Index\"";
 
-std::string sqlWithColumns(const char* head, const char* tail) { return std::string(head) + kLineColumns + tail; }
+std::string sqlWithColumns(const char* head, const char* tail)
+{
+    return std::string(head) + kLineColumns + tail;
+}
 
 // One loan the settlement closes, as the desk holds it in its line.
 struct Loan {
@@ -272,7 +253,12 @@ public:
         rule.reset();
         const std::string now = nowText();
         begin.run();
-        insertRental.bind(1, customer).bind(2, bookCode).bind(3, now).bind(4, dayText(6)).bind(5, costOld).bind(6, worker);
+        insertRental.bind(1, customer)
+            .bind(2, bookCode)
+            .bind(3, now)
+            .bind(4, dayText(6))
+            .bind(5, costOld)
+            .bind(6, worker);
         insertRental.run();
         const long long id = sqlite3_last_insert_rowid(db);
         dueDate.bind(1, dayText(int(days))).bind(2, id).run();
@@ -287,7 +273,7 @@ public:
     {
         const Clk::time_point t0 = Clk::now();
         commit.run();
-        commitMs = std::chrono::duration<double, std::milli>(Clk::now() - t0).count();
+        commitMs = msSince(t0);
     }
 
     // The open loan of the barcode, with what its fine is counted from.
@@ -400,8 +386,7 @@ public:
 
 private:
     Stmt guest, lines, book, rule, begin, commit, insertRental, dueDate, deleteLoan, openLoan, returnLoan, closeLoan,
-        renewalLoan, bookBack, bookOut, bookRead, settled, journal, account, insertReading, inStoreTotal,
-        todayReadings;
+        renewalLoan, bookBack, bookOut, bookRead, settled, journal, account, insertReading, inStoreTotal, todayReadings;
 };
 
 // --- the desk side --------------------------------------------------------------------------
@@ -427,7 +412,8 @@ public:
     void check(const char* during)
     {
         if (!unexpected.isEmpty())
-            fail(std::string("unexpected message during ") + during + ": " + utf8(unexpected.join(QStringLiteral("; "))));
+            fail(std::string("unexpected message during ") + during + ": " +
+                 utf8(unexpected.join(QStringLiteral("; "))));
     }
     QStringList unexpected;
 };
@@ -470,7 +456,7 @@ private:
             ++e.count;
             auto it = self->m_started.find(stmt);
             if (it != self->m_started.end()) {
-                e.ms += std::chrono::duration<double, std::milli>(Clk::now() - it->second).count();
+                e.ms += msSince(it->second);
                 self->m_started.erase(it);
             }
             e.fullScanSteps += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
@@ -482,17 +468,6 @@ private:
     std::map<sqlite3_stmt*, Clk::time_point> m_started;
 };
 
-double msSince(Clk::time_point t0) { return std::chrono::duration<double, std::milli>(Clk::now() - t0).count(); }
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 struct Result {
     QString name;
     std::vector<double> desk, bare, commit;
@@ -503,10 +478,10 @@ struct Result {
 
 // What the operations work on, found in the shop (outside every timed part).
 struct Picks {
-    QString tenLoans;              // a customer with exactly 10 open loans
-    QString returnCode;            // one of them
-    QStringList shelf;             // books with a copy on the shelf, held and reserved by none
-    QStringList settleGuests;      // customers with three or more open loans, none rented today
+    QString tenLoans;         // a customer with exactly 10 open loans
+    QString returnCode;       // one of them
+    QStringList shelf;        // books with a copy on the shelf, held and reserved by none
+    QStringList settleGuests; // customers with three or more open loans, none rented today
 };
 
 QStringList column(Database& db, const QString& sql, const Params& p)
@@ -523,69 +498,44 @@ Picks pick(Database& db, int runs)
 {
     Picks p;
     const Params none;
-    const QStringList ten = column(db, QStringLiteral(
-        "SELECT R.Guest_CODE FROM Rent_Back R INNER JOIN Guest G ON G.GuestCode = R.Guest_CODE "
-        "WHERE R.flgRet = 0 AND G.pwdUse = 0 AND G.GuestCode <> 'A001' "
-        "GROUP BY R.Guest_CODE HAVING COUNT(*) = 10 ORDER BY R.Guest_CODE LIMIT 1"), none);
+    const QStringList ten =
+        column(db,
+               QStringLiteral("SELECT R.Guest_CODE FROM Rent_Back R INNER JOIN Guest G ON G.GuestCode = R.Guest_CODE "
+                              "WHERE R.flgRet = 0 AND G.pwdUse = 0 AND G.GuestCode <> 'A001' "
+                              "GROUP BY R.Guest_CODE HAVING COUNT(*) = 10 ORDER BY R.Guest_CODE LIMIT 1"),
+               none);
     if (ten.isEmpty())
         fail("the shop has no customer with exactly 10 open loans (make it with demoshop --large)");
     p.tenLoans = ten.first();
-    p.returnCode = column(db, QStringLiteral("SELECT Book_Code FROM Rent_Back WHERE Guest_CODE = :g AND flgRet = 0 "
-                                             "ORDER BY RDate DESC LIMIT 1"),
+    p.returnCode = column(db,
+                          QStringLiteral("SELECT Book_Code FROM Rent_Back WHERE Guest_CODE = :g AND flgRet = 0 "
+                                         "ORDER BY RDate DESC LIMIT 1"),
                           {{QStringLiteral("g"), p.tenLoans}})
                        .value(0);
     const int sides = 2 * (runs + kWarmUp + 1); // two customers per settlement, the traced one included
-    p.shelf = column(db, QStringLiteral(
-        "SELECT Code FROM BookDetail B WHERE nullify = 0 AND Number > RetNum AND CAST(Class_Num AS TEXT) LIKE '1%' "
-        "AND NOT EXISTS (SELECT 1 FROM SubBook S WHERE S.BookCode = B.Code) "
-        "AND NOT EXISTS (SELECT 1 FROM Rent_Back R WHERE R.Book_Code = B.Code AND R.flgRet = 0) "
-        "ORDER BY Code LIMIT :n"), {{QStringLiteral("n"), 2 * sides + 2}});
-    p.settleGuests = column(db, QStringLiteral(
-        "SELECT G.GuestCode FROM Guest G WHERE G.pwdUse = 0 AND G.IsClose = 0 AND G.GuestCode <> 'A001' "
-        "AND G.GuestCode <> :ten AND G.Lim_Comic >= 2 "
-        "AND (SELECT COUNT(DISTINCT R.Book_Code) FROM Rent_Back R WHERE R.Guest_CODE = G.GuestCode "
-        "     AND R.flgRet = 0) >= 3 "
-        "AND NOT EXISTS (SELECT 1 FROM Rent_Back R WHERE R.Guest_CODE = G.GuestCode AND R.flgRet = 0 "
-        "     AND R.RDate >= :today) "
-        "ORDER BY G.GuestCode LIMIT :n"),
+    p.shelf = column(
+        db,
+        QStringLiteral(
+            "SELECT Code FROM BookDetail B WHERE nullify = 0 AND Number > RetNum AND CAST(Class_Num AS TEXT) LIKE '1%' "
+            "AND NOT EXISTS (SELECT 1 FROM SubBook S WHERE S.BookCode = B.Code) "
+            "AND NOT EXISTS (SELECT 1 FROM Rent_Back R WHERE R.Book_Code = B.Code AND R.flgRet = 0) "
+            "ORDER BY Code LIMIT :n"),
+        {{QStringLiteral("n"), 2 * sides + 2}});
+    p.settleGuests = column(
+        db,
+        QStringLiteral("SELECT G.GuestCode FROM Guest G WHERE G.pwdUse = 0 AND G.IsClose = 0 AND G.GuestCode <> 'A001' "
+                       "AND G.GuestCode <> :ten AND G.Lim_Comic >= 2 "
+                       "AND (SELECT COUNT(DISTINCT R.Book_Code) FROM Rent_Back R WHERE R.Guest_CODE = G.GuestCode "
+                       "     AND R.flgRet = 0) >= 3 "
+                       "AND NOT EXISTS (SELECT 1 FROM Rent_Back R WHERE R.Guest_CODE = G.GuestCode AND R.flgRet = 0 "
+                       "     AND R.RDate >= :today) "
+                       "ORDER BY G.GuestCode LIMIT :n"),
         {{QStringLiteral("ten"), p.tenLoans}, {QStringLiteral("today"), Clock::today()}, {QStringLiteral("n"), sides}});
     if (p.shelf.size() < 2 * sides + 2)
         fail("not enough books on the shelf for the settlements");
     if (p.settleGuests.size() < sides)
         fail("not enough customers with three open loans for the settlements");
     return p;
-}
-
-// Copies the shop page by page (its write-ahead log included) into a working file.
-void copyShop(const QString& from, const QString& to)
-{
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(to + QLatin1String(suffix));
-    sqlite3 *src = nullptr, *dst = nullptr;
-    if (sqlite3_open_v2(from.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        fail("cannot open " + utf8(from) + ": " + sqlite3_errmsg(src));
-    if (sqlite3_open_v2(to.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        fail("cannot make " + utf8(to) + ": " + sqlite3_errmsg(dst));
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE)
-        fail("copying the shop failed: " + std::string(sqlite3_errmsg(dst)));
-    sqlite3_backup_finish(b);
-    execRaw(dst, "PRAGMA journal_mode = WAL");
-    sqlite3_close(dst);
-    sqlite3_close(src);
-}
-
-void printPlans(sqlite3* db, const std::string& sql)
-{
-    sqlite3_stmt* s = nullptr;
-    const std::string eqp = "EXPLAIN QUERY PLAN " + sql;
-    if (sqlite3_prepare_v2(db, eqp.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(s);
-        return;
-    }
-    while (sqlite3_step(s) == SQLITE_ROW)
-        std::printf("        plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-    sqlite3_finalize(s);
 }
 
 void printTrace(sqlite3* db, const Result& r, bool all)
@@ -598,10 +548,10 @@ void printTrace(sqlite3* db, const Result& r, bool all)
         if (!all && shown >= 5)
             break;
         ++shown;
-        std::printf("    %3d × %7.3f ms%s  %s\n", e.count, e.ms,
-                    e.fullScanSteps > 1000 ? "  FULL SCAN" : "", sql.substr(0, 150).c_str());
+        std::printf("    %3d × %7.3f ms%s  %s\n", e.count, e.ms, e.fullScanSteps > 1000 ? "  FULL SCAN" : "",
+                    sql.substr(0, 150).c_str());
         if (e.fullScanSteps > 1000 || !all)
-            printPlans(db, sql);
+            printPlan(db, sql, "        plan: ");
     }
 }
 
@@ -610,42 +560,42 @@ void printTrace(sqlite3* db, const Result& r, bool all)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString shopPath = QStringLiteral("build-bench/large.mdb");
-    int runs = 50;
+    Args args;
+    args.shop = QStringLiteral("build-bench/large.mdb");
+    args.runs = 50;
     bool traceAll = false;
     QString sync; // as the program leaves it unless asked
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--shop") && i + 1 < args.size()) {
-            shopPath = args[++i];
-        } else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) {
-            runs = args[++i].toInt();
-            if (runs < 1)
-                fail("--runs needs a positive number");
-        } else if (args[i] == QLatin1String("--trace")) {
+    const auto deskOption = [&](const QStringList& a, int& i) {
+        if (a[i] == QLatin1String("--trace")) {
             traceAll = true;
-        } else if (args[i] == QLatin1String("--sync") && i + 1 < args.size()) {
-            sync = args[++i].toUpper();
+        } else if (a[i] == QLatin1String("--sync") && i + 1 < a.size()) {
+            sync = a[++i].toUpper();
             if (sync != QLatin1String("FULL") && sync != QLatin1String("NORMAL") && sync != QLatin1String("OFF"))
                 fail("--sync takes FULL, NORMAL or OFF");
         } else {
-            std::fprintf(stderr, "usage: bench_desk [--shop PATH] [--runs N] [--trace] [--sync FULL|NORMAL|OFF]\n"
-                                 "  PATH: the large shop; made there first when missing (default build-bench/large.mdb)\n"
-                                 "  N: timed runs per operation, after %d warm-up runs (default 50)\n"
-                                 "  --trace: list every statement each desk operation runs\n"
-                                 "  --sync: how commits wait for the disk (default: as the program opens the shop)\n",
-                         kWarmUp);
-            return 2;
+            return false;
         }
-    }
+        return true;
+    };
+    const std::string usage = "usage: bench_desk [--shop PATH] [--runs N] [--trace] [--sync FULL|NORMAL|OFF]\n"
+                              "  PATH: the large shop; made there first when missing (default build-bench/large.mdb)\n"
+                              "  N: timed runs per operation, after " +
+                              std::to_string(kWarmUp) +
+                              " warm-up runs (default 50)\n"
+                              "  --trace: list every statement each desk operation runs\n"
+                              "  --sync: how commits wait for the disk (default: as the program opens the shop)";
+    if (!parseArgs(app.arguments(), args, usage, deskOption))
+        return 2;
+    const QString shopPath = args.shop;
+    const int runs = args.runs;
 
     if (!QFileInfo::exists(shopPath)) {
         std::printf("no shop at %s: generating the large shop there (one to two minutes)...\n", utf8(shopPath).c_str());
         std::fflush(stdout);
         try {
             const DemoShop::Summary s = DemoShop::create(shopPath, DemoShop::large());
-            std::printf("  %lld customers, %lld books, %lld loans (%lld open), %lld journal rows in %.1f s\n",
-                        s.guests, s.books, s.loans, s.openLoans, s.journal, s.msecs / 1000.0);
+            std::printf("  %lld customers, %lld books, %lld loans (%lld open), %lld journal rows in %.1f s\n", s.guests,
+                        s.books, s.loans, s.openLoans, s.journal, s.msecs / 1000.0);
         } catch (const DbError& e) {
             fail("generating the shop failed: " + utf8(e.text()));
         }
@@ -656,12 +606,9 @@ int main(int argc, char** argv)
     }
 
     const QFileInfo shopInfo(shopPath);
-    const QString work = shopInfo.absolutePath() + QLatin1Char('/') + shopInfo.completeBaseName()
-                         + QStringLiteral("-bench-copy.") + shopInfo.suffix();
-    std::printf("copying %s to a working file...\n", utf8(shopInfo.absoluteFilePath()).c_str());
-    std::fflush(stdout);
-    g_work = work;
-    copyShop(shopPath, work);
+    const QString work = shopInfo.absolutePath() + QLatin1Char('/') + shopInfo.completeBaseName() +
+                         QStringLiteral("-bench-copy.") + shopInfo.suffix();
+    makeWorkingCopy(shopPath, work);
 
     SilentPrompts prompts;
     Prompts::setHandler(&prompts);
@@ -745,31 +692,32 @@ int main(int argc, char** argv)
         std::uniform_int_distribution<int> pauseUs(0, 5000);
         pause = [&] { std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random))); };
 
-        measure(QStringLiteral("開啟客戶（10 本未還）"), nothing,
-                [&](int) { desk.SubmitInput(picks.tenLoans); },
-                [&](int) {
-                    if (int(desk.lines().size()) - 1 != tenLines)
-                        fail("open: wrong lines");
-                    desk.ResetDesk();
-                },
-                nothing,
-                [&](int) {
-                    if (bare.openCustomer(tenLoans) != tenLines)
-                        fail("open (bare): wrong lines");
-                },
-                nothing);
+        measure(
+            QStringLiteral("開啟客戶（10 本未還）"), nothing, [&](int) { desk.SubmitInput(picks.tenLoans); },
+            [&](int) {
+                if (int(desk.lines().size()) - 1 != tenLines)
+                    fail("open: wrong lines");
+                desk.ResetDesk();
+            },
+            nothing,
+            [&](int) {
+                if (bare.openCustomer(tenLoans) != tenLines)
+                    fail("open (bare): wrong lines");
+            },
+            nothing);
 
         const QString rentCode = picks.shelf.last();
         long long bareRental = 0;
-        measure(QStringLiteral("掃描新租書"), [&](int) { desk.SubmitInput(picks.tenLoans); },
-                [&](int) { desk.SubmitInput(rentCode); },
-                [&](int) {
-                    if (int(desk.lines().size()) - 1 != tenLines + 1 || desk.lines().back().State != 6)
-                        fail("rent: no new line");
-                    desk.ResetDesk(); // takes the pending rental away again
-                },
-                nothing, [&](int) { bareRental = bare.rent(tenLoans, utf8(rentCode)); },
-                [&](int) { bare.remove(bareRental); });
+        measure(
+            QStringLiteral("掃描新租書"), [&](int) { desk.SubmitInput(picks.tenLoans); },
+            [&](int) { desk.SubmitInput(rentCode); },
+            [&](int) {
+                if (int(desk.lines().size()) - 1 != tenLines + 1 || desk.lines().back().State != 6)
+                    fail("rent: no new line");
+                desk.ResetDesk(); // takes the pending rental away again
+            },
+            nothing, [&](int) { bareRental = bare.rent(tenLoans, utf8(rentCode)); },
+            [&](int) { bare.remove(bareRental); });
 
         auto stateOf = [&](const QString& code) {
             for (size_t i = 1; i < desk.lines().size(); ++i)
@@ -778,13 +726,14 @@ int main(int argc, char** argv)
             return 0;
         };
         desk.SubmitInput(picks.tenLoans);
-        measure(QStringLiteral("掃描還書"), nothing, [&](int) { desk.SubmitInput(picks.returnCode); },
-                [&](int) {
-                    if (stateOf(picks.returnCode) != 8)
-                        fail("return: not marked returned");
-                    desk.SubmitInput(picks.returnCode); // back to due for the next run
-                },
-                nothing, [&](int) { bare.scanReturn(tenLoans, utf8(picks.returnCode)); }, nothing);
+        measure(
+            QStringLiteral("掃描還書"), nothing, [&](int) { desk.SubmitInput(picks.returnCode); },
+            [&](int) {
+                if (stateOf(picks.returnCode) != 8)
+                    fail("return: not marked returned");
+                desk.SubmitInput(picks.returnCode); // back to due for the next run
+            },
+            nothing, [&](int) { bare.scanReturn(tenLoans, utf8(picks.returnCode)); }, nothing);
         desk.ResetDesk();
 
         // Settlement: each run a customer of its own, prepared outside the timed part with two returns,
@@ -797,7 +746,7 @@ int main(int argc, char** argv)
             for (const Loan& l : all) {
                 const bool seen = std::any_of(all.begin(), all.end(), [&](const Loan& o) {
                     return o.idno != l.idno && QString::fromStdString(o.code).compare(QString::fromStdString(l.code),
-                                                                                     Qt::CaseInsensitive) == 0;
+                                                                                      Qt::CaseInsensitive) == 0;
                 });
                 if (!seen && three.size() < 3)
                     three.push_back(l);
@@ -807,67 +756,69 @@ int main(int argc, char** argv)
             return three;
         };
         auto openLoans = [&](const QString& guest) {
-            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Rent_Back WHERE Guest_CODE = :g AND flgRet = 0"),
-                             {{QStringLiteral("g"), guest}})
+            return db
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM Rent_Back WHERE Guest_CODE = :g AND flgRet = 0"),
+                        {{QStringLiteral("g"), guest}})
                 .toInt();
         };
         int loansBefore = 0;
-        measure(QStringLiteral("結帳（5 筆）"),
-                [&](int k) {
-                    const QString guest = picks.settleGuests[2 * k];
-                    const std::vector<Loan> three = threeLoans(utf8(guest));
-                    loansBefore = openLoans(guest);
-                    desk.SubmitInput(guest);
-                    desk.SubmitInput(QString::fromStdString(three[0].code));
-                    desk.SubmitInput(QString::fromStdString(three[1].code));
-                    const QString renew = QString::fromStdString(three[2].code);
-                    for (size_t i = 1; i < desk.lines().size(); ++i)
-                        if (desk.lines()[i].Code.compare(renew, Qt::CaseInsensitive) == 0)
-                            desk.Action6(int(i));
-                    desk.SubmitInput(picks.shelf[4 * k]);
-                    desk.SubmitInput(picks.shelf[4 * k + 1]);
-                    int active = 0;
-                    for (size_t i = 1; i < desk.lines().size(); ++i)
-                        active += desk.lines()[i].State != 5;
-                    if (active != 5 || stateOf(renew) != 3)
-                        fail("settle: the visit of " + utf8(guest) + " was not prepared");
-                },
-                [&](int) { desk.SubmitInput(QString()); },
-                [&](int k) {
-                    if (desk.mode() != DeskSession::ModeWaiting || openLoans(picks.settleGuests[2 * k]) != loansBefore)
-                        fail("settle: not settled");
-                },
-                [&](int k) {
-                    bareGuest = utf8(picks.settleGuests[2 * k + 1]);
-                    const std::vector<Loan> three = threeLoans(bareGuest);
-                    bareReturns = {three[0], three[1]};
-                    bareRenewal = three[2];
-                    loansBefore = openLoans(picks.settleGuests[2 * k + 1]);
-                    bareRentals.clear();
-                    for (int j = 2; j < 4; ++j) {
-                        Loan l;
-                        l.code = utf8(picks.shelf[4 * k + j]);
-                        l.idno = bare.rent(bareGuest, l.code);
-                        l.fee = db.scalar(QStringLiteral("SELECT piece FROM Rent_Back WHERE idno = :i"),
-                                          {{QStringLiteral("i"), l.idno}})
-                                    .toLongLong();
-                        bareRentals.push_back(l);
-                    }
-                },
-                [&](int) { bare.settle(bareGuest, bareReturns, bareRenewal, bareRentals); },
-                [&](int k) {
-                    if (openLoans(picks.settleGuests[2 * k + 1]) != loansBefore)
-                        fail("settle (bare): not settled");
-                });
+        measure(
+            QStringLiteral("結帳（5 筆）"),
+            [&](int k) {
+                const QString guest = picks.settleGuests[2 * k];
+                const std::vector<Loan> three = threeLoans(utf8(guest));
+                loansBefore = openLoans(guest);
+                desk.SubmitInput(guest);
+                desk.SubmitInput(QString::fromStdString(three[0].code));
+                desk.SubmitInput(QString::fromStdString(three[1].code));
+                const QString renew = QString::fromStdString(three[2].code);
+                for (size_t i = 1; i < desk.lines().size(); ++i)
+                    if (desk.lines()[i].Code.compare(renew, Qt::CaseInsensitive) == 0)
+                        desk.Action6(int(i));
+                desk.SubmitInput(picks.shelf[4 * k]);
+                desk.SubmitInput(picks.shelf[4 * k + 1]);
+                int active = 0;
+                for (size_t i = 1; i < desk.lines().size(); ++i)
+                    active += desk.lines()[i].State != 5;
+                if (active != 5 || stateOf(renew) != 3)
+                    fail("settle: the visit of " + utf8(guest) + " was not prepared");
+            },
+            [&](int) { desk.SubmitInput(QString()); },
+            [&](int k) {
+                if (desk.mode() != DeskSession::ModeWaiting || openLoans(picks.settleGuests[2 * k]) != loansBefore)
+                    fail("settle: not settled");
+            },
+            [&](int k) {
+                bareGuest = utf8(picks.settleGuests[2 * k + 1]);
+                const std::vector<Loan> three = threeLoans(bareGuest);
+                bareReturns = {three[0], three[1]};
+                bareRenewal = three[2];
+                loansBefore = openLoans(picks.settleGuests[2 * k + 1]);
+                bareRentals.clear();
+                for (int j = 2; j < 4; ++j) {
+                    Loan l;
+                    l.code = utf8(picks.shelf[4 * k + j]);
+                    l.idno = bare.rent(bareGuest, l.code);
+                    l.fee = db.scalar(QStringLiteral("SELECT piece FROM Rent_Back WHERE idno = :i"),
+                                      {{QStringLiteral("i"), l.idno}})
+                                .toLongLong();
+                    bareRentals.push_back(l);
+                }
+            },
+            [&](int) { bare.settle(bareGuest, bareReturns, bareRenewal, bareRentals); },
+            [&](int k) {
+                if (openLoans(picks.settleGuests[2 * k + 1]) != loansBefore)
+                    fail("settle (bare): not settled");
+            });
 
         const QString readCode = picks.shelf[picks.shelf.size() - 2];
-        measure(QStringLiteral("店內閱讀（散客）"), [&](int) { desk.Action4(); },
-                [&](int) { desk.SubmitInput(readCode); },
-                [&](int) {
-                    if (desk.mode() != DeskSession::ModeWaiting)
-                        fail("walk-in: the desk did not reset");
-                },
-                nothing, [&](int) { bare.walkIn(utf8(readCode)); }, nothing);
+        measure(
+            QStringLiteral("店內閱讀（散客）"), [&](int) { desk.Action4(); }, [&](int) { desk.SubmitInput(readCode); },
+            [&](int) {
+                if (desk.mode() != DeskSession::ModeWaiting)
+                    fail("walk-in: the desk did not reset");
+            },
+            nothing, [&](int) { bare.walkIn(utf8(readCode)); }, nothing);
 
         rssEnd = rssMb();
         std::printf("\n租書系統 desk benchmark: %s (%s)\n", utf8(shopInfo.absoluteFilePath()).c_str(),
@@ -880,8 +831,8 @@ int main(int argc, char** argv)
                     "COMMIT (ms)", "desk#", "bare#", "verdict");
         bool allMet = true;
         for (const Result& r : results) {
-            const double d = median(r.desk), b = median(r.bare), ratio = b > 0 ? d / b : 0;
-            const bool ok = d < kTargetMs && ratio < kTargetRatio;
+            const double d = median(r.desk), b = median(r.bare), q = ratio(d, b);
+            const bool ok = d < kTargetMs && q < kTargetRatio;
             allMet = allMet && ok;
             // Pad by display columns: each CJK character takes two.
             int width = 0;
@@ -889,7 +840,7 @@ int main(int argc, char** argv)
                 width += c.unicode() >= 0x2E80 ? 2 : 1;
             const std::string commit = r.commit.empty() ? "-" : QString::number(median(r.commit), 'f', 3).toStdString();
             std::printf("%s%*s %10.3f %10.3f %7.2f× %12s %6d %6d  %s\n", utf8(r.name).c_str(), std::max(0, 28 - width),
-                        "", d, b, ratio, commit.c_str(), r.deskStatements, r.bareStatements,
+                        "", d, b, q, commit.c_str(), r.deskStatements, r.bareStatements,
                         ok ? "ok" : (d >= kTargetMs ? "MISSED (time)" : "MISSED (ratio)"));
         }
         std::printf("(COMMIT: the bare side's commit alone, mostly the wait for the disk; desk# and bare#: "

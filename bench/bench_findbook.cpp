@@ -4,6 +4,7 @@
 //
 // The windows run on a working copy in the temporary folder; the reservations are topped up
 // there to 10,000, so the shop itself stays as generated.
+#include "BenchSupport.h"
 #include "catalogue/BookSearch.h"
 #include "catalogue/UF11_FindBook.h"
 #include "core/Prompts.h"
@@ -15,14 +16,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -30,98 +28,26 @@
 
 namespace {
 
-using Clk = std::chrono::steady_clock;
 constexpr int kWarmUp = 3;
 constexpr double kTargetMs = 100.0;
 constexpr double kListTargetMs = 200.0;
 constexpr int kReservations = 10000;
 
-QString g_work;
-
-void removeWorkingCopy()
-{
-    for (const char* suffix : {"", "-wal", "-shm"})
-        if (!g_work.isEmpty())
-            QFile::remove(g_work + QLatin1String(suffix));
-}
-
-[[noreturn]] void fail(const std::string& what)
-{
-    std::fprintf(stderr, "bench_findbook: %s\n", what.c_str());
-    removeWorkingCopy();
-    std::exit(1);
-}
-
-std::string utf8(const QString& s)
-{
-    return s.toStdString();
-}
-
-class Quiet : public PromptHandler {
-public:
-    Answer show(const QString& kind, const QString& text, const QString&, Buttons) override
-    {
-        fail("unexpected message [" + utf8(kind) + "] " + utf8(text));
-    }
-    QString askPassword(const QString&) override { return Prompts::kCancel; }
-    PasswordChange askPasswordChange(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-};
-
-void copyShop(const QString& from, const QString& to)
-{
-    removeWorkingCopy();
-    sqlite3 *src = nullptr, *dst = nullptr;
-    if (sqlite3_open_v2(from.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        fail("cannot open " + utf8(from));
-    if (sqlite3_open_v2(to.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
-        fail("cannot make " + utf8(to));
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE)
-        fail("copying the shop failed: " + std::string(sqlite3_errmsg(dst)));
-    sqlite3_backup_finish(b);
-    sqlite3_exec(dst, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    sqlite3_close(dst);
-    sqlite3_close(src);
-}
-
-double ms(Clk::time_point a, Clk::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+using namespace bench;
 
 // The median of `runs` timed calls of `step`, each after an untimed `before`; with `cpu`, also the
 // median processor time, which the other programs sharing the machine do not inflate.
-double median(int runs, const std::function<void()>& before, const std::function<void()>& step, double* cpu = nullptr)
+double timed(int runs, const std::function<void()>& before, const std::function<void()>& step, double* cpu = nullptr)
 {
-    std::vector<double> t, c;
-    for (int i = 0; i < kWarmUp + runs; ++i) {
-        if (before)
-            before();
-        const double c0 = cpuMs();
-        const Clk::time_point a = Clk::now();
-        step();
-        const double d = ms(a, Clk::now());
-        if (i >= kWarmUp) {
-            t.push_back(d);
-            c.push_back(cpuMs() - c0);
-        }
-    }
-    std::sort(t.begin(), t.end());
-    std::sort(c.begin(), c.end());
+    const Timing t = timeRuns(
+        kWarmUp, runs, [&](int) { step(); },
+        [&](int) {
+            if (before)
+                before();
+        });
     if (cpu)
-        *cpu = c[c.size() / 2];
-    return t[t.size() / 2];
+        *cpu = t.cpu;
+    return t.ms;
 }
 
 // The bare side: the statement prepared once, bound, and every row read (columns touched).
@@ -150,17 +76,6 @@ struct Bare {
     }
 };
 
-void printPlan(sqlite3* db, const std::string& sql)
-{
-    sqlite3_stmt* s = nullptr;
-    const std::string eqp = "EXPLAIN QUERY PLAN " + sql;
-    if (sqlite3_prepare_v2(db, eqp.c_str(), -1, &s, nullptr) != SQLITE_OK)
-        return;
-    while (sqlite3_step(s) == SQLITE_ROW)
-        std::printf("        plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-    sqlite3_finalize(s);
-}
-
 struct Line {
     explicit Line(std::string n) : name(std::move(n)) {}
     std::string name;
@@ -172,33 +87,27 @@ struct Line {
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreen();
     QApplication app(argc, argv);
-    QString shopPath = QStringLiteral("/work/large/large.mdb");
-    int runs = 20;
+    Args args;
     int cacheMb = 0; // 0: the engine's own page cache, as the program has it
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--shop") && i + 1 < args.size()) {
-            shopPath = args[++i];
-        } else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) {
-            runs = std::max(1, args[++i].toInt());
-        } else if (args[i] == QLatin1String("--cache") && i + 1 < args.size()) {
-            cacheMb = std::max(0, args[++i].toInt());
-        } else {
-            std::fprintf(stderr, "usage: bench_findbook [--shop PATH] [--runs N] [--cache MB]\n"
-                                 "  --cache: give the connection a page cache of that size (what-if)\n");
-            return 2;
-        }
-    }
-    if (!QFile::exists(shopPath))
-        fail("no shop at " + utf8(shopPath) + " (make one with demoshop --large)");
-    g_work = QDir::temp().filePath(QStringLiteral("bench_findbook-%1.mdb").arg(QCoreApplication::applicationPid()));
-    std::printf("copying %s to %s...\n", utf8(shopPath).c_str(), utf8(g_work).c_str());
-    std::fflush(stdout);
-    copyShop(shopPath, g_work);
+    const auto cacheOption = [&](const QStringList& a, int& i) {
+        if (a[i] != QLatin1String("--cache") || i + 1 >= a.size())
+            return false;
+        cacheMb = std::max(0, a[++i].toInt());
+        return true;
+    };
+    if (!parseArgs(app.arguments(), args,
+                   "usage: bench_findbook [--shop PATH] [--runs N] [--cache MB]\n"
+                   "  --cache: give the connection a page cache of that size (what-if)",
+                   cacheOption))
+        return 2;
+    const int runs = args.runs;
+    const QString shopPath = args.shop;
+    requireShop(shopPath);
+    makeWorkingCopy(shopPath, tempCopyPath());
 
-    Quiet quiet;
+    QuietPrompts quiet;
     Prompts::setHandler(&quiet);
     std::vector<Line> lines;
     {
@@ -245,22 +154,22 @@ int main(int argc, char** argv)
             utf8(BookSearch::historySql()).replace(utf8(BookSearch::historySql()).find(":code"), 5, "?1");
         {
             Line l("first listing (all books by code)");
-            l.window = median(
+            l.window = timed(
                 runs, nullptr, [&] { search(0, QString()); }, &l.windowCpu);
             Bare b{h, {listAll, byRowid, history}, {{}, {}, {"?"}}};
-            l.bare = median(
+            l.bare = timed(
                 runs, nullptr, [&] { b.run(); }, &l.bareCpu);
             l.sqls = {listAll};
             lines.push_back(l);
         }
         auto prefixLine = [&](const std::string& name, int field, const QString& text, const char* column) {
             Line l(name);
-            l.window = median(
+            l.window = timed(
                 runs, nullptr, [&] { search(field, text); }, &l.windowCpu);
             const std::string sql = std::string("SELECT rowid FROM BookDetail WHERE ") + column + " LIKE ?1 ORDER BY " +
                                     utf8(BookSearch::search(BookSearch::Field(field), text).orderBy);
             Bare b{h, {sql, history}, {{utf8(text) + "%"}, {utf8(busy)}}};
-            l.bare = median(
+            l.bare = timed(
                 runs, nullptr, [&] { b.run(); }, &l.bareCpu);
             l.sqls = {sql};
             lines.push_back(l);
@@ -279,7 +188,7 @@ int main(int argc, char** argv)
             if (to <= from)
                 fail("the busy book is not in its own prefix search");
             Line l("move to a book with " + std::to_string(busyLoans) + " loans");
-            l.window = median(
+            l.window = timed(
                 runs, [&] { w->qryBook->moveTo(from); },
                 [&] {
                     w->qryBook->moveTo(to);
@@ -288,7 +197,7 @@ int main(int argc, char** argv)
             if (w->qryRent->recordCount() == 0)
                 fail("no history shown");
             Bare b{h, {history}, {{utf8(busy)}}};
-            l.bare = median(
+            l.bare = timed(
                 runs, nullptr, [&] { b.run(); }, &l.bareCpu);
             l.sqls = {history};
             lines.push_back(l);
@@ -303,7 +212,7 @@ int main(int argc, char** argv)
                 Reservations::listFilter(QString(), false, Reservations::Show::All, Reservations::kAnyTime, QDate());
             Line l("reservation list, " + std::to_string(reservations) + " reservations");
             l.target = kListTargetMs;
-            l.window = median(
+            l.window = timed(
                 runs, nullptr,
                 [&] {
                     list->RefreshList();
@@ -320,7 +229,7 @@ int main(int argc, char** argv)
                 "FROM SubBook S JOIN BookDetail B ON B.Code = S.BookCode JOIN Guest G ON G.GuestCode = S.GuestCode "
                 "ORDER BY S.SubDate2 DESC, S.SubEnd DESC, G.Name";
             Bare b{h, {bareSql}, {{}}};
-            l.bare = median(
+            l.bare = timed(
                 runs, nullptr, [&] { b.run(); }, &l.bareCpu);
             std::string rowids = "SELECT rowid FROM SubBook WHERE " + utf8(f.where) + " ORDER BY " + utf8(f.orderBy);
             for (const char* p : {":from", ":to"})
@@ -343,10 +252,10 @@ int main(int argc, char** argv)
             const bool ok = l.window < l.target;
             missed = missed || !ok;
             std::printf("%-44s %11.2f %10.2f %7.2f× %9.2f %9.2f %5.0f ms %s\n", l.name.c_str(), l.window, l.bare,
-                        l.bare > 0 ? l.window / l.bare : 0.0, l.windowCpu, l.bareCpu, l.target, ok ? "ok" : "MISSED");
+                        ratio(l.window, l.bare), l.windowCpu, l.bareCpu, l.target, ok ? "ok" : "MISSED");
             for (const std::string& s : l.sqls) {
                 std::printf("      %s\n", s.c_str());
-                printPlan(h, s);
+                printPlan(h, s, "        plan: ");
             }
         }
         if (missed)

@@ -4,6 +4,7 @@
 // The hand-over sums the newest 500 journal rows' period (and the loans in it) and writes its
 // record; the listing opens on 5,000 records (the working copy is topped up to that many). Both
 // run on a working copy of the shop, so the shop itself stays as generated.
+#include "BenchSupport.h"
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "core/UDMMain.h"
@@ -13,13 +14,10 @@
 #include "staff/UF73_ChgShiftRec.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -27,68 +25,16 @@
 
 namespace {
 
-using Clk = std::chrono::steady_clock;
 constexpr int kWarmUp = 3;
 constexpr int kListingRows = 5000;
 constexpr int kShiftJournalRows = 500;
 
-QString g_work;
-
-void removeWorkingCopy()
-{
-    for (const char* suffix : {"", "-wal", "-shm"})
-        if (!g_work.isEmpty())
-            QFile::remove(g_work + QLatin1String(suffix));
-}
-
-[[noreturn]] void fail(const std::string& what)
-{
-    std::fprintf(stderr, "bench_staff: %s\n", what.c_str());
-    removeWorkingCopy();
-    std::exit(1);
-}
-
-double msSince(Clk::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clk::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using namespace bench;
 
 // Runs `what` kWarmUp + runs times and returns the median of the timed runs.
 double timed(int runs, const std::function<void()>& what)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < kWarmUp + runs; ++i) {
-        const Clk::time_point t0 = Clk::now();
-        what();
-        if (i >= kWarmUp)
-            ms.push_back(msSince(t0));
-    }
-    return median(ms);
-}
-
-void copyShop(const QString& from, const QString& to)
-{
-    removeWorkingCopy();
-    sqlite3 *src = nullptr, *dst = nullptr;
-    if (sqlite3_open_v2(from.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        fail("cannot open " + from.toStdString());
-    if (sqlite3_open_v2(to.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
-        fail("cannot make " + to.toStdString());
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE)
-        fail(std::string("copying the shop failed: ") + sqlite3_errmsg(dst));
-    sqlite3_backup_finish(b);
-    sqlite3_exec(dst, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    sqlite3_close(dst);
-    sqlite3_close(src);
+    return timeRuns(kWarmUp, runs, [&](int) { what(); }).ms;
 }
 
 // The bare side: one statement prepared once, bound with texts, stepped to its end.
@@ -117,34 +63,13 @@ public:
         sqlite3_reset(m_s);
         return rows;
     }
-    void plans() const
-    {
-        sqlite3_stmt* s = nullptr;
-        const std::string eqp = "EXPLAIN QUERY PLAN " + m_sql;
-        if (sqlite3_prepare_v2(m_db, eqp.c_str(), -1, &s, nullptr) == SQLITE_OK)
-            while (sqlite3_step(s) == SQLITE_ROW)
-                std::printf("    plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-        sqlite3_finalize(s);
-    }
+    void plans() const { printPlan(m_db, m_sql, "    plan: "); }
     long long sink = 0;
 
 private:
     sqlite3* m_db;
     std::string m_sql;
     sqlite3_stmt* m_s = nullptr;
-};
-
-class QuietPrompts : public PromptHandler {
-public:
-    Answer show(const QString& kind, const QString& text, const QString& caption, Buttons) override
-    {
-        fail(QStringLiteral("unexpected message [%1] %2: %3").arg(kind, caption, text).toStdString());
-    }
-    QString askPassword(const QString&) override { return Prompts::kCancel; }
-    PasswordChange askPasswordChange(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
 };
 
 // A bare time of 0: none to compare with.
@@ -165,29 +90,15 @@ int main(int argc, char** argv)
         if (type != QtDebugMsg && !msg.contains(QLatin1String("This plugin does not support")))
             std::fprintf(stderr, "%s\n", msg.toUtf8().constData());
     });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreen();
     QApplication app(argc, argv);
-    QString shopPath = QStringLiteral("/work/large/large.mdb");
-    int runs = 30;
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--shop") && i + 1 < args.size())
-            shopPath = args[++i];
-        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size() && args[i + 1].toInt() > 0)
-            runs = args[++i].toInt();
-        else {
-            std::fprintf(stderr, "usage: bench_staff [--shop PATH] [--runs N]\n");
-            return 2;
-        }
-    }
-    if (!QFileInfo::exists(shopPath))
-        fail("no shop at " + shopPath.toStdString() + " (make one with: demoshop --large PATH)");
-    const QFileInfo info(shopPath);
-    g_work = QFileInfo(QStringLiteral("build-bench-staff-copy.mdb")).absoluteFilePath();
-    std::printf("copying %s to %s...\n", info.absoluteFilePath().toUtf8().constData(), g_work.toUtf8().constData());
-    std::fflush(stdout);
-    copyShop(shopPath, g_work);
+    Args args;
+    args.runs = 30;
+    if (!parseArgs(QApplication::arguments(), args, "usage: bench_staff [--shop PATH] [--runs N]"))
+        return 2;
+    const int runs = args.runs;
+    requireShop(args.shop);
+    makeWorkingCopy(args.shop, QFileInfo(QStringLiteral("build-bench-staff-copy.mdb")).absoluteFilePath());
 
     QuietPrompts prompts;
     Prompts::setHandler(&prompts);

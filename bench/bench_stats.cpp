@@ -6,6 +6,7 @@
 // The shop is only read. With --index the benchmark works on a copy of it in the temporary folder
 // with the covering index on Rent_Back(RDate, Book_Code, Guest_CODE) added, and shows what the
 // index costs in size and building time.
+#include "BenchSupport.h"
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "staff/WorkFeatRules.h"
@@ -15,16 +16,11 @@
 #include "stats/Turnover.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,45 +28,22 @@
 
 namespace {
 
-using Clk = std::chrono::steady_clock;
+using namespace bench;
 
 int g_runs = 5;
-
-[[noreturn]] void fail(const std::string& what)
-{
-    std::fprintf(stderr, "bench_stats: %s\n", what.c_str());
-    std::exit(1);
-}
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // Median processor time of the runs after one warm-up run, in milliseconds: the machine the
 // benchmark runs on may be shared, and the wall-clock time then counts the others' work too.
 // `rows` takes the row count of the last run, `wall` the median wall-clock time.
 double timeMs(const std::function<long()>& run, long* rows = nullptr, double* wall = nullptr)
 {
-    run();
-    std::vector<double> cpu, real;
     long n = 0;
-    for (int i = 0; i < g_runs; ++i) {
-        const auto t0 = Clk::now();
-        const double c0 = cpuMs();
-        n = run();
-        cpu.push_back(cpuMs() - c0);
-        real.push_back(std::chrono::duration<double, std::milli>(Clk::now() - t0).count());
-    }
-    std::sort(cpu.begin(), cpu.end());
-    std::sort(real.begin(), real.end());
+    const Timing t = timeRuns(1, g_runs, [&](int) { n = run(); });
     if (rows)
         *rows = n;
     if (wall)
-        *wall = real[real.size() / 2];
-    return cpu[cpu.size() / 2];
+        *wall = t.ms;
+    return t.cpu;
 }
 
 // Runs a statement straight on the C API with its parameters bound by name, reading every
@@ -101,24 +74,11 @@ long bare(sqlite3* db, const QString& sql, const Params& params)
     return rows + (sink < 0 ? 1 : 0);
 }
 
-void plan(sqlite3* db, const QString& sql, const Params& params)
-{
-    sqlite3_stmt* s = nullptr;
-    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK)
-        fail(std::string("plan: ") + sqlite3_errmsg(db));
-    Q_UNUSED(params);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        std::printf("      %s%s\n", sqlite3_column_int(s, 1) ? "  " : "",
-                    reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
-    sqlite3_finalize(s);
-}
-
 void line(const char* what, double ours, double wall, long rows, double bareMs, const char* bareWhat, double target)
 {
     std::printf("  %-26s %7.1f ms (wall %7.1f) %6ld rows", what, ours, wall, rows);
     if (bareMs > 0)
-        std::printf(" | %-24s %7.1f ms  ratio %.2f", bareWhat, bareMs, ours / bareMs);
+        std::printf(" | %-24s %7.1f ms  ratio %.2f", bareWhat, bareMs, ratio(ours, bareMs));
     std::printf("  (target %.0f ms: %s)\n", target, ours <= target ? "met" : "NOT met");
 }
 
@@ -140,29 +100,25 @@ QString joinFirst(bool byClass)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString shop = QStringLiteral("/work/large/large.mdb");
+    Args args;
+    args.runs = g_runs;
     bool withIndex = false;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--shop") && i + 1 < args.size())
-            shop = args[++i];
-        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            g_runs = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--index"))
-            withIndex = true;
-        else
-            fail("usage: bench_stats [--shop PATH] [--runs N] [--index]");
-    }
-    if (!QFileInfo::exists(shop))
-        fail("no shop at " + shop.toStdString() + " (make one with demoshop --large PATH)");
+    const auto indexOption = [&](const QStringList& a, int& i) {
+        if (a[i] != QLatin1String("--index"))
+            return false;
+        withIndex = true;
+        return true;
+    };
+    if (!parseArgs(app.arguments(), args, "usage: bench_stats [--shop PATH] [--runs N] [--index]", indexOption))
+        return 2;
+    g_runs = args.runs;
+    const QString shop = args.shop;
+    requireShop(shop);
 
     QString path = shop;
     if (withIndex) {
-        path = QDir::temp().filePath(QStringLiteral("bench_stats_copy.mdb"));
-        QFile::remove(path);
-        if (!QFile::copy(shop, path))
-            fail("cannot copy the shop to " + path.toStdString());
-        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        path = tempCopyPath();
+        makeWorkingCopy(shop, path);
     }
     auto owned = std::make_unique<Database>(path);
     Database& db = *owned;
@@ -181,8 +137,7 @@ int main(int argc, char** argv)
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Rent_Back_period ON Rent_Back (RDate, Book_Code, "
                                "Guest_CODE)"));
         std::printf("  index on Rent_Back(RDate, Book_Code, Guest_CODE): built in %.1f s, %.1f MB\n",
-                    std::chrono::duration<double>(Clk::now() - t0).count(),
-                    double(QFileInfo(path).size() - before) / 1e6);
+                    msSince(t0) / 1000.0, double(QFileInfo(path).size() - before) / 1e6);
     }
 
     using namespace TimeRank;
@@ -218,7 +173,7 @@ int main(int argc, char** argv)
         }
         if (c.period == Period::Year && c.options.volumesApart && !c.options.byAge) {
             std::printf("    plan:\n");
-            plan(h, sql, p);
+            printPlan(h, utf8(sql), "      ");
         }
     }
 
@@ -232,7 +187,7 @@ int main(int argc, char** argv)
             timeMs([&] { return bare(h, WorkFeat::listingStatement(), WorkFeat::listingParams(from, last)); });
         line("listing", ours, wall, rows, same, "same statement, bare", 200);
         std::printf("    plan:\n");
-        plan(h, WorkFeat::listingStatement(), {});
+        printPlan(h, utf8(WorkFeat::listingStatement()), "      ");
     }
 
     std::printf("\nTurnover chart\n");
@@ -247,7 +202,7 @@ int main(int argc, char** argv)
         line(name, ours, wall, rows, same, "same statement, bare", 300);
     }
     std::printf("    plan (by day):\n");
-    plan(h, Turnover::statement(Turnover::Grouping::Day), {});
+    printPlan(h, utf8(Turnover::statement(Turnover::Grouping::Day)), "      ");
 
     std::printf("\nCustomer analysis and per-book chart (the customer and the book with the most loans)\n");
     {
@@ -292,7 +247,6 @@ int main(int argc, char** argv)
     }
 
     owned.reset();
-    if (withIndex)
-        QFile::remove(path);
+    removeWorkingCopy();
     return 0;
 }
