@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/deps.sh"
-need_packages "${BUILD_PACKAGES[@]}" fonts-noto-cjk
+need_packages "${BUILD_PACKAGES[@]}" fonts-noto-cjk fonts-dejavu-core
 
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$here/build" -j"$(nproc)" --target bookrental demoshop
