@@ -119,11 +119,17 @@ bool printForm(QPrinter* printer, const QList<FormSection>& sections, const Prin
 
 bool printFormToPdf(const QWidget* surface, const PrintHeading& heading, const QString& path, QString* error)
 {
+    return printFormToPdf(formSections(surface), heading, path, error);
+}
+
+bool printFormToPdf(const QList<FormSection>& sections, const PrintHeading& heading, const QString& path,
+                    QString* error)
+{
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setDocName(heading.title);
-    if (!printForm(&printer, formSections(surface), heading) || !QFileInfo(path).isFile()) {
+    if (!printForm(&printer, sections, heading) || !QFileInfo(path).isFile()) {
         if (error)
             *error = QStringLiteral("無法寫入檔案「%1」。").arg(path);
         return false;
@@ -133,7 +139,11 @@ bool printFormToPdf(const QWidget* surface, const PrintHeading& heading, const Q
 
 void previewFormPrint(const QWidget* surface, const PrintHeading& heading, QWidget* parent)
 {
-    const QList<FormSection> sections = formSections(surface);
+    previewFormPrint(formSections(surface), heading, parent);
+}
+
+void previewFormPrint(const QList<FormSection>& sections, const PrintHeading& heading, QWidget* parent)
+{
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(heading.title);
     QPrintPreviewDialog dialog(&printer, parent);

@@ -23,3 +23,7 @@ QList<FormSection> formSections(const QWidget* surface);
 bool printForm(QPrinter* printer, const QList<FormSection>& sections, const PrintHeading& heading);
 bool printFormToPdf(const QWidget* surface, const PrintHeading& heading, const QString& path, QString* error);
 void previewFormPrint(const QWidget* surface, const PrintHeading& heading, QWidget* parent);
+// The same sheet from sections a window lays out itself, for figures it shows in a grid.
+bool printFormToPdf(const QList<FormSection>& sections, const PrintHeading& heading, const QString& path,
+                    QString* error);
+void previewFormPrint(const QList<FormSection>& sections, const PrintHeading& heading, QWidget* parent);

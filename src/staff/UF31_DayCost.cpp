@@ -19,6 +19,23 @@ const QColor kInfoTip(0xFF, 0xFF, 0xE1);
 // A zero is drawn faint, so the days' real figures stand out.
 const QColor kFaint(0xB9, 0xD1, 0xEA);
 
+struct DayFigure {
+    const char* field;
+    const char* caption;
+};
+struct DayGroup {
+    const char* title;
+    std::initializer_list<DayFigure> figures;
+};
+// The day's sheet: the grid's bands, with the cash of the day in a box of its own.
+const DayGroup kDayGroups[] = {
+    {"當日收入",
+     {{"money", "繳款"}, {"CostIn", "內閱"}, {"CostOut", "外借"}, {"money2", "物品"}, {"OverMoney", "逾期金"}}},
+    {"租還書數量", {{"RetBook", "借書"}, {"BackBook", "還書"}, {"InBook", "店閱"}, {"GuestNum", "來客"}}},
+    {"分類金額", {{"ComMon", "漫畫"}, {"FicMon", "小說"}, {"MegMon", "雜誌"}, {"OthMon", "其它"}}},
+    {"當日現金", {{"realMoney", "現金收"}}},
+};
+
 } // namespace
 
 TF31_DayCost::TF31_DayCost(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
@@ -29,6 +46,13 @@ TF31_DayCost::TF31_DayCost(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     setCaption(Action3, QStringLiteral("重算此月份(&M)"));
     setCaption(Action4, QStringLiteral("此日交易明細"));
     setButtonVisible(Action5, false);
+    ActionPrintDay = addBarAction(
+        QStringLiteral("ActionPrintDay"), QStringLiteral("列印此日(&Y)"), Qt::Key_F6,
+        [this] {
+            if (currentDay().isValid())
+                previewFormPrint(daySections(), dayHeading(), this);
+        },
+        ActionPrint);
 
     qryMain = new Dataset(db(), this);
     qryMain->setObjectName(QStringLiteral("qryMain"));
@@ -69,6 +93,26 @@ TF31_DayCost::TF31_DayCost(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
 QDate TF31_DayCost::currentDay() const
 {
     return qryMain->recNo() > 0 ? qryMain->date(QStringLiteral("DayDate")) : QDate();
+}
+
+PrintHeading TF31_DayCost::dayHeading() const
+{
+    return {QStringLiteral("租書系統"),
+            QStringLiteral("%1　%2").arg(windowTitle(), currentDay().toString(QStringLiteral("yyyy/MM/dd"))),
+            Clock::now()};
+}
+
+QList<FormSection> TF31_DayCost::daySections() const
+{
+    QList<FormSection> out;
+    for (const DayGroup& g : kDayGroups) {
+        FormSection s{QString::fromUtf8(g.title), {}};
+        for (const DayFigure& f : g.figures)
+            s.rows.append({QString::fromUtf8(f.caption),
+                           QString::number(qryMain->recNo() > 0 ? qryMain->number(QString::fromLatin1(f.field)) : 0)});
+        out << s;
+    }
+    return out;
 }
 
 void TF31_DayCost::Action2Execute()

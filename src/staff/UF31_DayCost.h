@@ -3,6 +3,7 @@
 #pragma once
 
 #include "db/Dataset.h" // Ufm_BaseISNAV.h needs the whole class
+#include "framework/FormPrint.h"
 #include "framework/Ufm_BaseISNAVGrid.h"
 
 class TF31_DayCost : public Tfm_BaseISNAVGrid {
@@ -14,6 +15,12 @@ public:
     static constexpr int kStretchWidth = 700;
 
     Dataset* qryMain = nullptr;
+    // "列印此日(&Y)" (F6): the current row's day on one sheet, apart from the list's own printout.
+    QAction* ActionPrintDay = nullptr;
+
+    // The current row's day laid out for paper: its heading and its figures by group.
+    PrintHeading dayHeading() const;
+    QList<FormSection> daySections() const;
 
 protected:
     void Action2Execute() override;    // recompute the current row's day

@@ -1,5 +1,6 @@
-// The hand-over summary on paper: its figures, read back from the PDF, without its buttons.
+// The hand-over summary and a day of the daily income on paper: their figures, read back from the PDF.
 #include "framework/FormPrint.h"
+#include "staff/UF31_DayCost.h"
 #include "staff/UF61_ChgShifts2.h"
 #include "support/TestShop.h"
 
@@ -11,7 +12,21 @@ class TestShiftPrint : public QObject {
     Q_OBJECT
 private slots:
     void summaryOnOneSheet();
+    void dayOfIncomeOnOneSheet();
 };
+
+namespace {
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-raw", pdf, "-"});
+    p.waitForFinished(30000);
+    QFile::remove(pdf);
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+} // namespace
 
 void TestShiftPrint::summaryOnOneSheet()
 {
@@ -26,14 +41,31 @@ void TestShiftPrint::summaryOnOneSheet()
     const QString pdf = QDir(QDir::tempPath()).filePath("shift_print_test.pdf");
     QString error;
     QVERIFY2(printFormToPdf(w.surface(), {"交班表", {}, Clock::now()}, pdf, &error), qPrintable(error));
-    QProcess p;
-    p.start("pdftotext", {"-raw", pdf, "-"});
-    QVERIFY(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    QFile::remove(pdf);
+    const QString text = pdfText(pdf);
     for (const char* s : {"交班表", "2026/03/10 10:00", "櫃檯台金額", "總計 2870", "租金 NT$70", "來客 0"})
         QVERIFY2(text.contains(QString::fromUtf8(s).normalized(QString::NormalizationForm_KC)), qPrintable(text));
     QVERIFY(!text.contains("確定"));
+}
+
+void TestShiftPrint::dayOfIncomeOnOneSheet()
+{
+    TestShop shop;
+    shop.db().exec("INSERT INTO DayCost (DayDate, money, CostIn, CostOut, money2, OverMoney, realMoney, RetBook, "
+                   "BackBook, InBook, GuestNum, ComMon, FicMon, MegMon, OthMon) VALUES "
+                   "('2026-03-09 00:00:00', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1), "
+                   "('2026-03-10 00:00:00', 1000, 15, 250, 40, 50, 1355, 12, 9, 3, 7, 180, 60, 25, 0)");
+    TF31_DayCost w;
+    w.qryMain->last();
+    QCOMPARE(w.ActionPrintDay->text(), QString("列印此日(&Y)"));
+
+    const QString pdf = QDir(QDir::tempPath()).filePath("day_print_test.pdf");
+    QString error;
+    QVERIFY2(printFormToPdf(w.daySections(), w.dayHeading(), pdf, &error), qPrintable(error));
+    const QString text = pdfText(pdf);
+    for (const char* s : {"租書系統", "2026/03/10", "繳款 1000", "內閱 15", "外借 250", "逾期金 50", "借書 12",
+                          "還書 9", "店閱 3", "來客 7", "漫畫 180", "小說 60", "其它 0", "現金收 1355"})
+        QVERIFY2(text.contains(QString::fromUtf8(s).normalized(QString::NormalizationForm_KC)), qPrintable(text));
+    QVERIFY(!text.contains("2026/03/09"));
 }
 
 QTEST_MAIN(TestShiftPrint)
