@@ -97,15 +97,10 @@ QString statement(const Options& o)
     if (o.byClass)
         order += QStringLiteral("Class_Name, ");
 
-    // Only rows with fewer than :Limit rows of a higher count in their group can make the cut,
-    // and every row ranked before such a row is one of them: ranking those alone gives the same
-    // ranks, and spares the ordering by names of the many rows of few loans (most of a year's).
     return QStringLiteral("WITH L AS (") + counted + QStringLiteral("), T AS (") + grouped +
-           QStringLiteral("), H AS (SELECT *, RANK() OVER (PARTITION BY ") + partition +
-           QStringLiteral(
-               " ORDER BY \"Count\" DESC) AS Above FROM T), K AS (SELECT *, ROW_NUMBER() OVER (PARTITION BY ") +
-           partition + QStringLiteral(" ORDER BY ") + within +
-           QStringLiteral(") AS Rank_1 FROM H WHERE Above <= :Limit) "
+           QStringLiteral("), K AS (SELECT *, ROW_NUMBER() OVER (PARTITION BY ") + partition +
+           QStringLiteral(" ORDER BY ") + within +
+           QStringLiteral(") AS Rank_1 FROM T) "
                           "SELECT Class_Name, Book_Code, Book_Name, Book_Vol, Book_Over_18, Guest_Age, \"Count\", "
                           "Rank_1 FROM K WHERE Rank_1 <= :Limit ORDER BY ") +
            order + QStringLiteral("Rank_1");
