@@ -68,6 +68,8 @@ private slots:
     void periodDates();
     void ranking_data();
     void ranking();
+    void tiesAtTheCut_data();
+    void tiesAtTheCut();
     void ageBandLabels();
     void optionButtonsCycleAndResetOnShowing();
     void searchSetsColumnsAndWaitsForAChange();
@@ -227,6 +229,27 @@ void TestTimeRank::ranking()
     QFETCH(Options, options);
     QFETCH(QStringList, expected);
     QCOMPARE(rows(run(shop->db(), options, QDate(2026, 3, 1), QDate(2026, 3, 31))), expected);
+}
+
+void TestTimeRank::tiesAtTheCut_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("the first of the tie by volume") << 2 << QStringList{"漫畫|海賊|1|4|1", "漫畫|火影|1|3|2"};
+    QTest::newRow("the whole tie") << 3 << QStringList{"漫畫|海賊|1|4|1", "漫畫|火影|1|3|2", "漫畫|海賊|2|3|3"};
+    QTest::newRow("the top alone") << 1 << QStringList{"漫畫|海賊|1|4|1"};
+}
+
+void TestTimeRank::tiesAtTheCut()
+{
+    QFETCH(int, limit);
+    QFETCH(QStringList, expected);
+    loan("G1", "C2", "2026-03-20 10:00:00"); // volume 2 now ties volume 1 of 火影 with 3 loans
+    Options o;
+    o.limit = limit;
+    QStringList got = rows(run(shop->db(), o, QDate(2026, 3, 1), QDate(2026, 3, 31)));
+    got.removeFirst(); // 小說's own rank group
+    QCOMPARE(got, expected);
 }
 
 void TestTimeRank::ageBandLabels()
