@@ -1,7 +1,8 @@
 // bench_stats [--shop PATH] [--runs N] [--index]: times the statistics on a large shop (the period
 // ranking of a month and of a year, the employee listing of 30 days, the turnover chart by day)
 // through the program's rules, beside bare SQLite statements that give the same result, and shows
-// the query plans.
+// the query plans. The period ranking counts in the program; beside it stands the same ranking as
+// one statement, the fastest single statement found for it.
 //
 // The shop is only read. With --index the benchmark works on a copy of it in the temporary folder
 // with the covering index on Rent_Back(RDate, Book_Code, Guest_CODE) added, and shows what the
@@ -80,6 +81,32 @@ void line(const char* what, double ours, double wall, long rows, double bareMs, 
     if (bareMs > 0)
         std::printf(" | %-24s %7.1f ms  ratio %.2f", bareWhat, bareMs, ratio(ours, bareMs));
     std::printf("  (target %.0f ms: %s)\n", target, ours <= target ? "met" : "NOT met");
+}
+
+// Whether the program's ranking and the statement's have the same rows in the same order.
+bool sameRows(Database& db, const TimeRank::Options& options, const QDate& from, const QDate& to)
+{
+    QStringList ours;
+    for (const TimeRank::Row& r : TimeRank::run(db, options, from, to))
+        ours << QStringList{r.className,
+                            r.code,
+                            r.bookName,
+                            r.vol,
+                            QString::number(r.over18),
+                            r.band.toString(),
+                            QString::number(r.count),
+                            QString::number(r.rank)}
+                    .join(QLatin1Char('|'));
+    QStringList theirs;
+    Statement st(db, TimeRank::statement(options));
+    st.bind(TimeRank::params(options, from, to));
+    while (st.step()) {
+        QStringList row;
+        for (int i = 0; i < 8; ++i)
+            row << (i == 4 ? QString::number(st.value(i).toBool()) : st.value(i).toString());
+        theirs << row.join(QLatin1Char('|'));
+    }
+    return ours == theirs;
 }
 
 // The ranking as its loans are naturally written: every loan joined to its book, class and
@@ -164,7 +191,9 @@ int main(int argc, char** argv)
         double wall = 0;
         const double ours = timeMs([&] { return long(run(db, c.options, from, to).size()); }, &rows, &wall);
         const double same = timeMs([&] { return bare(h, sql, p); });
-        line(c.name, ours, wall, rows, same, "same statement, bare", c.target);
+        line(c.name, ours, wall, rows, same, "as one statement, bare", c.target);
+        if (!sameRows(db, c.options, from, to))
+            fail(std::string("the program's ranking differs from the statement's: ") + c.name);
         if (!c.options.byAge && c.options.volumesApart) {
             long joinRows = 0;
             const double naive = timeMs([&] { return bare(h, joinFirst(true), p); }, &joinRows);
@@ -172,7 +201,10 @@ int main(int argc, char** argv)
                         "join first, group after", naive);
         }
         if (c.period == Period::Year && c.options.volumesApart && !c.options.byAge) {
-            std::printf("    plan:\n");
+            std::printf("    plans of the program's reads (customers, loans, classes, books):\n");
+            for (const QString& read : readStatements(c.options))
+                printPlan(h, utf8(read), "      ");
+            std::printf("    plan of the same ranking as one statement:\n");
             printPlan(h, utf8(sql), "      ");
         }
     }

@@ -265,6 +265,22 @@ QString Statement::columnDeclType(int i) const
     return t ? QString::fromUtf8(t) : QString();
 }
 
+bool Statement::isNull(int i) const
+{
+    return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
+
+std::string_view Statement::text(int i) const
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return t ? std::string_view(t, std::size_t(sqlite3_column_bytes(m_stmt, i))) : std::string_view();
+}
+
+qint64 Statement::integer(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
 QVariant Statement::value(int i) const
 {
     switch (sqlite3_column_type(m_stmt, i)) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -58,6 +59,11 @@ public:
     QString columnName(int i) const;
     QString columnDeclType(int i) const;
     QVariant value(int i) const;
+    // For loops over many rows: the column as the engine holds it, without a QVariant. The text
+    // (UTF-8) stays valid until the next step.
+    bool isNull(int i) const;
+    std::string_view text(int i) const;
+    qint64 integer(int i) const;
 
 private:
     Database& m_db;

@@ -78,6 +78,19 @@ void Dataset::setSql(const QString& sql)
     m_sql = sql;
     m_table.clear();
     m_sortField.clear();
+    m_givenRows.clear();
+}
+
+void Dataset::setRows(const QStringList& fields, const QVector<FieldKind>& kinds, std::vector<QVector<QVariant>> rows)
+{
+    if (isOpen())
+        close();
+    m_sql.clear();
+    m_table.clear();
+    m_sortField.clear();
+    m_givenFields = fields;
+    m_givenKinds = kinds;
+    m_givenRows = std::move(rows);
 }
 
 void Dataset::setTable(const QString& table, const QString& where, const QString& orderBy)
@@ -85,6 +98,7 @@ void Dataset::setTable(const QString& table, const QString& where, const QString
     if (isOpen())
         close();
     m_table = table;
+    m_givenRows.clear();
     m_where = where;
     m_orderBy = orderBy;
     m_sortField.clear();
@@ -110,15 +124,25 @@ void Dataset::readColumns(Statement& st, const QString& sql)
     if (sql == m_columnsOf && st.columnCount() == m_baseFieldCount)
         return;
     m_columnsOf = sql;
+    QStringList names;
+    QVector<FieldKind> kinds;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        names << st.columnName(i);
+        kinds << kindOf(st.columnDeclType(i));
+    }
+    setColumns(names, kinds);
+}
+
+void Dataset::setColumns(const QStringList& names, const QVector<FieldKind>& kinds)
+{
     m_fields.clear();
     m_kinds.clear();
     m_index.clear();
-    for (int i = 0; i < st.columnCount(); ++i) {
-        const QString name = st.columnName(i);
-        m_fields << name;
-        m_kinds << kindOf(st.columnDeclType(i));
-        if (!m_index.contains(name.toLower()))
-            m_index.insert(name.toLower(), i);
+    for (int i = 0; i < names.size(); ++i) {
+        m_fields << names[i];
+        m_kinds << kinds.value(i, FieldKind::Other);
+        if (!m_index.contains(names[i].toLower()))
+            m_index.insert(names[i].toLower(), i);
     }
     m_baseFieldCount = int(m_fields.size());
     for (const QString& c : std::as_const(m_calcFields)) {
@@ -147,6 +171,11 @@ void Dataset::load()
         st.bind(m_params);
         while (st.step())
             m_rowIds.push_back(st.value(0).toLongLong());
+    } else if (m_sql.isEmpty()) {
+        setColumns(m_givenFields, m_givenKinds);
+        m_columnsOf.clear();
+        m_rows = m_givenRows;
+        sortRows();
     } else {
         Statement st(m_db, m_sql);
         st.bind(m_params);

@@ -4,7 +4,8 @@
 //
 // A table dataset reads only the row ids at open and fetches rows as they are
 // needed, so it opens and locates rows of a large table quickly. A statement
-// dataset reads all its rows at open and is read-only.
+// dataset reads all its rows at open and is read-only, as is one over rows the
+// program worked out itself.
 #pragma once
 
 #include "db/Database.h"
@@ -34,6 +35,9 @@ public:
     // --- source -----------------------------------------------------------
     void setSql(const QString& sql);
     void setTable(const QString& table, const QString& where = {}, const QString& orderBy = {});
+    // Rows the program worked out, under these field names: read-only and sortable like a
+    // statement's rows, and read again from the same list on a refresh.
+    void setRows(const QStringList& fields, const QVector<FieldKind>& kinds, std::vector<QVector<QVariant>> rows);
     QString sql() const { return m_sql; }
     QString table() const { return m_table; }
     bool isTableMode() const { return !m_table.isEmpty(); }
@@ -137,6 +141,7 @@ signals:
 private:
     using Row = QVector<QVariant>;
     void readColumns(Statement& st, const QString& sql);
+    void setColumns(const QStringList& names, const QVector<FieldKind>& kinds);
     void load();
     void sortRows();
     QString orderClause() const;
@@ -161,7 +166,10 @@ private:
     QString m_columnsOf; // the statement whose columns m_fields holds
 
     State m_state = State::Inactive;
-    std::vector<Row> m_rows;        // statement mode
+    std::vector<Row> m_rows;   // statement mode (and rows given)
+    QStringList m_givenFields; // rows given by the program
+    QVector<FieldKind> m_givenKinds;
+    std::vector<Row> m_givenRows;
     std::vector<qint64> m_rowIds;   // table mode
     mutable QHash<qint64, Row> m_cache;
     mutable int m_fetched = 0;

@@ -1,4 +1,4 @@
-// The period ranking's dates and statement.
+// The period ranking's dates and counts.
 //
 // The loans of the period are counted per book code (and age band) first, on the range of
 // RDate, and only the counts are joined to the books and classes: joining every loan to its
@@ -7,6 +7,14 @@
 
 #include "db/Clock.h"
 #include "db/Schema.h"
+#include "stats/CodeIndex.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <string>
+#include <unordered_map>
 
 namespace TimeRank {
 
@@ -50,24 +58,34 @@ QString ageLabel(int band, int width)
     return QStringLiteral("%1 ~ %2").arg(band * width).arg(band * width + width - 1);
 }
 
+namespace {
+
+// The pieces the statement and run() share.
+const QString kBandOfG =
+    QStringLiteral("min((:ThisYear - CAST(substr(G.Birthday, 1, 4) AS INTEGER)) / :Width, :ShopBand)");
+
+QString inStoreFilter(const Options& o)
+{
+    if (o.inStore == InStore::Only)
+        return QStringLiteral("AND R.Guest_CODE = :Shop ");
+    if (o.inStore == InStore::Exclude)
+        return QStringLiteral("AND R.Guest_CODE <> :Shop ");
+    return {};
+}
+
+} // namespace
+
 QString statement(const Options& o)
 {
     // The loans of the period per book code (and age band): customers whose row is missing are
     // not counted, as a loan whose book or class row is missing is not (the joins below).
     QString counted = QStringLiteral("SELECT R.Book_Code AS Code, ");
-    if (o.byAge)
-        counted += QStringLiteral("min((:ThisYear - CAST(substr(G.Birthday, 1, 4) AS INTEGER)) / :Width, :ShopBand) "
-                                  "AS Band, ");
-    else
-        counted += QStringLiteral("0 AS Band, ");
+    counted += o.byAge ? kBandOfG + QStringLiteral(" AS Band, ") : QStringLiteral("0 AS Band, ");
     counted += QStringLiteral("COUNT(*) AS N FROM Rent_Back AS R JOIN Guest AS G ON G.GuestCode = R.Guest_CODE "
                               "WHERE R.RDate >= :Date1 AND R.RDate < :Date2 ");
     if (o.sex != Sex::Any)
         counted += QStringLiteral("AND G.SEX = :Sex ");
-    if (o.inStore == InStore::Only)
-        counted += QStringLiteral("AND R.Guest_CODE = :Shop ");
-    else if (o.inStore == InStore::Exclude)
-        counted += QStringLiteral("AND R.Guest_CODE <> :Shop ");
+    counted += inStoreFilter(o);
     counted += QStringLiteral("GROUP BY R.Book_Code, Band");
 
     // Per book code, or per title (the class, the name and the adult mark) with the title
@@ -92,7 +110,7 @@ QString statement(const Options& o)
     if (o.byClass)
         partition += QStringLiteral(", Class_Name");
     const QString within = o.volumesApart ? QStringLiteral("\"Count\" DESC, Book_Vol, Book_Name, Book_Code")
-                                          : QStringLiteral("\"Count\" DESC, Book_Name");
+                                          : QStringLiteral("\"Count\" DESC, Book_Name, Book_Over_18");
     QString order = QStringLiteral("Guest_Age IS NULL, Guest_Age, ");
     if (o.byClass)
         order += QStringLiteral("Class_Name, ");
@@ -124,26 +142,220 @@ Params params(const Options& o, const QDate& from, const QDate& to)
     return p;
 }
 
-std::vector<Row> run(Database& db, const Options& options, const QDate& from, const QDate& to)
+// run() counts what the statement counts, in four reads: the customers that count with their
+// age band, the loans of the period (counted per book code and band as they are read), the
+// classes, and the books. Grouping a year of loans in the engine means sorting half a million
+// rows; numbering the codes here takes a fraction of that, and only the first rows of each rank
+// group are ever put in order. The books are read in one pass, which costs less than looking up
+// even a month's counted codes one by one.
+namespace {
+
+constexpr int kNoBirthday = std::numeric_limits<int>::max(); // sorts after every band
+
+// The engine's binary order of texts is the byte order of their UTF-8, as std::string's.
+struct Book {
+    std::string name, vol;
+    int klass = -1; // place in the class names; -1 while the book (or its class) is not read
+    int over18 = 0;
+};
+
+// The loans of one book (its number, for its code and, per title, one of its books) in one band.
+struct Tally {
+    int book;
+    int band;
+    int count;
+};
+
+QString customersStatement(const Options& o)
 {
+    QString s = QStringLiteral("SELECT G.GuestCode, ") + (o.byAge ? kBandOfG : QStringLiteral("0")) +
+                QStringLiteral(" FROM Guest AS G");
+    if (o.sex != Sex::Any)
+        s += QStringLiteral(" WHERE G.SEX = :Sex");
+    return s;
+}
+
+QString loansStatement(const Options& o)
+{
+    return QStringLiteral("SELECT R.Book_Code, R.Guest_CODE FROM Rent_Back AS R "
+                          "WHERE R.RDate >= :Date1 AND R.RDate < :Date2 ") +
+           inStoreFilter(o);
+}
+
+QString classesStatement()
+{
+    return QStringLiteral("SELECT C.ClassNum, C.ClassName FROM ClassBook AS C");
+}
+
+QString booksStatement(const Options& o)
+{
+    return QStringLiteral("SELECT B.Code, B.Name, B.Vol, B.Over_18, B.Class_Num FROM BookDetail AS B") +
+           (o.withAdult ? QString() : QStringLiteral(" WHERE B.Over_18 = 0"));
+}
+
+} // namespace
+
+std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QDate& to)
+{
+    const Params p = params(o, from, to);
+
+    CodeIndex guests;
+    std::vector<int> bandOf;
+    {
+        Statement st(db, customersStatement(o));
+        st.bind(p);
+        while (st.step())
+            if (!st.isNull(0) && guests.add(st.text(0)) == int(bandOf.size()))
+                bandOf.push_back(st.isNull(1) ? kNoBirthday : int(st.integer(1)));
+    }
+
+    // Without age bands a book's tally has the book's number. With them a book's loans spread
+    // over many bands, and the (book, band) pair of every loan is kept and counted after one sort.
+    CodeIndex codes;
+    std::vector<Tally> tallies;
+    {
+        std::vector<std::uint64_t> banded;
+        Statement st(db, loansStatement(o));
+        st.bind(p);
+        while (st.step()) {
+            if (st.isNull(0) || st.isNull(1))
+                continue;
+            const int guest = guests.find(st.text(1));
+            if (guest < 0)
+                continue;
+            const int book = codes.add(st.text(0));
+            if (o.byAge) {
+                banded.push_back(std::uint64_t(book) << 32 | std::uint32_t(bandOf[std::size_t(guest)]));
+                continue;
+            }
+            if (book == int(tallies.size()))
+                tallies.push_back({book, 0, 0});
+            ++tallies[std::size_t(book)].count;
+        }
+        std::sort(banded.begin(), banded.end());
+        for (auto run = banded.begin(); run != banded.end();) {
+            const auto end = std::find_if(run, banded.end(), [&](std::uint64_t x) { return x != *run; });
+            tallies.push_back({int(*run >> 32), int(std::uint32_t(*run)), int(end - run)});
+            run = end;
+        }
+    }
+    std::vector<Book> books(std::size_t(codes.size()));
+
+    // Classes are gathered by name, as the statement groups them; their order is the names'.
+    std::vector<std::string> classNames;
+    std::vector<int> classOrder;
+    std::unordered_map<qint64, int> classOf;
+    {
+        CodeIndex names;
+        Statement st(db, classesStatement());
+        while (st.step()) {
+            if (st.isNull(0))
+                continue;
+            const int klass = names.add(st.text(1));
+            if (klass == int(classNames.size()))
+                classNames.emplace_back(st.text(1));
+            classOf.emplace(st.integer(0), klass);
+        }
+        std::vector<int> byName(classNames.size());
+        std::iota(byName.begin(), byName.end(), 0);
+        std::sort(byName.begin(), byName.end(), [&](int a, int b) { return classNames[a] < classNames[b]; });
+        classOrder.resize(classNames.size());
+        for (std::size_t i = 0; i < byName.size(); ++i)
+            classOrder[std::size_t(byName[i])] = int(i);
+    }
+    {
+        Statement st(db, booksStatement(o));
+        st.bind(p);
+        while (st.step()) {
+            if (st.isNull(0) || st.isNull(4))
+                continue;
+            const int book = codes.find(st.text(0));
+            const auto klass = classOf.find(st.integer(4));
+            if (book < 0 || klass == classOf.end())
+                continue;
+            Book& b = books[std::size_t(book)];
+            b.name = st.text(1);
+            b.vol = st.text(2);
+            b.over18 = int(st.integer(3));
+            b.klass = klass->second;
+        }
+    }
+
+    // One entry per book code and band, or per title (class, name, adult mark) and band.
+    std::vector<Tally> entries;
+    {
+        CodeIndex titles;
+        std::string key;
+        for (const Tally& t : tallies) {
+            const Book& b = books[std::size_t(t.book)];
+            if (b.klass < 0)
+                continue;
+            if (o.volumesApart) {
+                entries.push_back(t);
+                continue;
+            }
+            key.assign(reinterpret_cast<const char*>(&t.band), sizeof t.band);
+            key.append(reinterpret_cast<const char*>(&b.klass), sizeof b.klass);
+            key += char(b.over18);
+            key += b.name;
+            const int title = titles.add(key);
+            if (title == int(entries.size()))
+                entries.push_back(t);
+            else
+                entries[std::size_t(title)].count += t.count;
+        }
+    }
+
+    const auto bookOf = [&](const Tally& e) -> const Book& { return books[std::size_t(e.book)]; };
+    const auto rankLess = [&](const Tally& a, const Tally& b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        const Book& x = bookOf(a);
+        const Book& y = bookOf(b);
+        if (!o.volumesApart) {
+            if (const int c = x.name.compare(y.name))
+                return c < 0;
+            return x.over18 < y.over18;
+        }
+        if (const int c = x.vol.compare(y.vol))
+            return c < 0;
+        if (const int c = x.name.compare(y.name))
+            return c < 0;
+        return codes.code(a.book) < codes.code(b.book);
+    };
+
+    // The rank groups, in the order shown: per band and, with the class split, per class. Only
+    // the first rows of each are put in order.
+    std::map<std::pair<int, int>, std::vector<Tally>> groups;
+    for (const Tally& e : entries)
+        groups[{e.band, o.byClass ? classOrder[std::size_t(bookOf(e).klass)] : 0}].push_back(e);
     std::vector<Row> out;
-    Statement st(db, statement(options));
-    st.bind(params(options, from, to));
-    while (st.step()) {
-        Row r;
-        r.className = st.value(0).toString();
-        r.code = st.value(1).toString();
-        r.bookName = st.value(2).toString();
-        r.vol = st.value(3).toString();
-        r.over18 = st.value(4).toBool();
-        if (options.byAge)
-            r.ageView =
-                st.value(5).isNull() ? QStringLiteral("生日未輸入") : ageLabel(st.value(5).toInt(), options.ageWidth);
-        r.count = st.value(6).toInt();
-        r.rank = st.value(7).toInt();
-        out.push_back(r);
+    for (auto& [group, list] : groups) {
+        const auto cut = list.begin() + std::min<std::ptrdiff_t>(std::max(o.limit, 0), std::ssize(list));
+        std::partial_sort(list.begin(), cut, list.end(), rankLess);
+        int rank = 0;
+        for (auto e = list.begin(); e != cut; ++e) {
+            const Book& b = bookOf(*e);
+            Row r;
+            r.band = e->band == kNoBirthday ? QVariant() : QVariant(e->band);
+            if (o.byAge)
+                r.ageView = e->band == kNoBirthday ? QStringLiteral("生日未輸入") : ageLabel(e->band, o.ageWidth);
+            r.rank = ++rank;
+            r.className = QString::fromStdString(classNames[std::size_t(b.klass)]);
+            r.bookName = QString::fromStdString(b.name);
+            r.vol = o.volumesApart ? QString::fromStdString(b.vol) : r.bookName;
+            r.code = o.volumesApart ? QString::fromStdString(codes.code(e->book)) : r.bookName;
+            r.over18 = b.over18 != 0;
+            r.count = e->count;
+            out.push_back(std::move(r));
+        }
     }
     return out;
+}
+
+QStringList readStatements(const Options& options)
+{
+    return {customersStatement(options), loansStatement(options), classesStatement(), booksStatement(options)};
 }
 
 } // namespace TimeRank

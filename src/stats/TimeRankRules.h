@@ -1,12 +1,13 @@
-// The period ranking's rules: the dates of a period, and the one statement that counts the
-// loans of a period per book or per title, with the class split, the filters, the age bands,
-// the rank within each group and the cut to the first rows of each group.
+// The period ranking's rules: the dates of a period, and the count of the loans of a period per
+// book or per title, with the class split, the filters, the age bands, the rank within each
+// group and the cut to the first rows of each group.
 #pragma once
 
 #include "db/Database.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -33,7 +34,9 @@ struct Options {
     int limit = 10; // rows of each rank group
 };
 
-// The statement for the options: fixed pieces only, every date and value bound (params()).
+// The whole ranking as one statement of the engine: fixed pieces only, every date and value
+// bound (params()). run() gives the same rows; it counts in memory, several times faster on a
+// year of loans. The tests and the benchmark hold the two side by side.
 QString statement(const Options& options);
 // Both days count whole: from the first day's midnight to the midnight after the last.
 Params params(const Options& options, const QDate& from, const QDate& to);
@@ -45,6 +48,7 @@ QString ageLabel(int band, int width);
 int shopBand(int width);
 
 struct Row {
+    QVariant band; // the age band's number, null for a customer without a birthday; 0 without bands
     QString ageView;
     int rank = 0;
     QString className, bookName, vol, code;
@@ -52,5 +56,7 @@ struct Row {
     int count = 0;
 };
 std::vector<Row> run(Database& db, const Options& options, const QDate& from, const QDate& to);
+// The reads run() makes, in order: the customers, the loans of the period, the classes, the books.
+QStringList readStatements(const Options& options);
 
 } // namespace TimeRank

@@ -240,12 +240,15 @@ TimeRank::Options TTimeRank::options() const
 void TTimeRank::Search()
 {
     const TimeRank::Options o = options();
-    qryRank->close();
-    qryRank->setSql(TimeRank::statement(o));
-    qryRank->clearParams();
-    const Params p = TimeRank::params(o, edtDate1->date(), edtDate2->date());
-    for (auto it = p.cbegin(); it != p.cend(); ++it)
-        qryRank->setParam(it.key(), it.value());
+    std::vector<QVector<QVariant>> rows;
+    for (const TimeRank::Row& r : TimeRank::run(db(), o, edtDate1->date(), edtDate2->date()))
+        rows.push_back({r.className, r.code, r.bookName, r.vol, r.over18, r.band, r.count, r.rank});
+    qryRank->setRows({QStringLiteral("Class_Name"), QStringLiteral("Book_Code"), QStringLiteral("Book_Name"),
+                      QStringLiteral("Book_Vol"), QStringLiteral("Book_Over_18"), QStringLiteral("Guest_Age"),
+                      QStringLiteral("Count"), QStringLiteral("Rank_1")},
+                     {FieldKind::Text, FieldKind::Text, FieldKind::Text, FieldKind::Text, FieldKind::Boolean,
+                      FieldKind::Integer, FieldKind::Integer, FieldKind::Integer},
+                     std::move(rows));
     m_used = o;
     qryRank->open();
 

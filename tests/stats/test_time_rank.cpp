@@ -5,6 +5,7 @@
 #include "framework/DBGrid.h"
 #include "framework/UF00_FindChose.h"
 #include "framework/WindowRegistry.h"
+#include "stats/CodeIndex.h"
 #include "stats/TimeRankRules.h"
 #include "stats/UTimeRank.h"
 #include "support/TestShop.h"
@@ -49,6 +50,37 @@ QStringList gridRows(const Dataset& d)
     return out;
 }
 
+// Every column of every row, of the program's ranking and of the same ranking as one statement.
+QStringList allColumns(const std::vector<Row>& result)
+{
+    QStringList out;
+    for (const Row& r : result)
+        out << QStringList{r.className,
+                           r.code,
+                           r.bookName,
+                           r.vol,
+                           QString::number(r.over18),
+                           r.band.toString(),
+                           QString::number(r.count),
+                           QString::number(r.rank)}
+                   .join(QLatin1Char('|'));
+    return out;
+}
+
+QStringList allColumns(Database& db, const Options& o, const QDate& from, const QDate& to)
+{
+    QStringList out;
+    Statement st(db, statement(o));
+    st.bind(params(o, from, to));
+    while (st.step()) {
+        QStringList row;
+        for (int i = 0; i < 8; ++i)
+            row << (i == 4 ? QString::number(st.value(i).toBool()) : st.value(i).toString());
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 Options with(std::function<void(Options&)> change)
 {
     Options o;
@@ -71,6 +103,9 @@ private slots:
     void tiesAtTheCut_data();
     void tiesAtTheCut();
     void ageBandLabels();
+    void sameAsTheStatementForEveryOption();
+    void codesAreNumberedOnce();
+    void refusedSearchKeepsTheGrid();
     void optionButtonsCycleAndResetOnShowing();
     void searchSetsColumnsAndWaitsForAChange();
     void periodButtonsFillTheDates();
@@ -268,6 +303,91 @@ void TestTimeRank::ageBandLabels()
     o.byClass = false;
     const QStringList got = rows(run(shop->db(), o, QDate(2026, 3, 1), QDate(2026, 3, 31)));
     QCOMPARE(got.last(), QString("生日未輸入|漫畫|海賊|1|1|3"));
+}
+
+void TestTimeRank::sameAsTheStatementForEveryOption()
+{
+    // Beyond the fixture: a second class under the name 漫畫, a code longer than most, ties at
+    // every count, a customer without a birthday and one born in the future.
+    Database& db = shop->db();
+    db.exec("INSERT INTO ClassBook (ClassNum, ClassName) VALUES (7, '漫畫')");
+    shop->addBook("9789861234567-0001-LIMITED-ED", "海賊", 7);
+    shop->addBook("C4", "火影", 1);
+    db.exec("UPDATE BookDetail SET Vol = '2' WHERE Code = 'C4'");
+    shop->addGuest("G3", "無生日");
+    shop->addGuest("G4", "未來");
+    db.exec("UPDATE Guest SET SEX = 'n', Birthday = NULL WHERE GuestCode = 'G3'");
+    db.exec("UPDATE Guest SET SEX = '男', Birthday = '2031-05-01 00:00:00' WHERE GuestCode = 'G4'");
+    loan("G3", "9789861234567-0001-LIMITED-ED", "2026-03-12 10:00:00", 3);
+    loan("G4", "C4", "2026-03-13 10:00:00", 2);
+    loan("G3", "C1", "2026-03-14 10:00:00");
+    loan("G4", "A1", "2026-03-15 10:00:00");
+    loan("G2", "C3", "2026-03-16 10:00:00");
+
+    const QDate from(2026, 3, 1), to(2026, 3, 31);
+    int compared = 0;
+    for (int bits = 0; bits < 16; ++bits)
+        for (const Sex sex : {Sex::Any, Sex::Male, Sex::Female, Sex::Unknown})
+            for (const InStore inStore : {InStore::Include, InStore::Only, InStore::Exclude})
+                for (const int width : {2, 10})
+                    for (const int limit : {1, 2, 50}) {
+                        Options o;
+                        o.byClass = bits & 1;
+                        o.withAdult = bits & 2;
+                        o.volumesApart = bits & 4;
+                        o.byAge = bits & 8;
+                        if (!o.byAge && width != 2)
+                            continue;
+                        o.sex = sex;
+                        o.inStore = inStore;
+                        o.ageWidth = width;
+                        o.limit = limit;
+                        const QStringList ours = allColumns(run(db, o, from, to));
+                        const QStringList theirs = allColumns(db, o, from, to);
+                        if (ours != theirs)
+                            qWarning("options %d, sex %d, in-store %d, width %d, limit %d", bits, int(sex),
+                                     int(inStore), width, limit);
+                        QCOMPARE(ours, theirs);
+                        compared += ours.isEmpty() ? 0 : 1;
+                    }
+    QVERIFY(compared > 300); // most combinations find loans at all
+}
+
+void TestTimeRank::codesAreNumberedOnce()
+{
+    CodeIndex index;
+    QCOMPARE(index.find("A"), -1);
+    QCOMPARE(index.add(""), 0); // an empty code is a code
+    QStringList codes;
+    for (int i = 0; i < 5000; ++i) // several times the first table's size, short and long codes
+        codes << (i % 7 ? QString::number(i * 7919) : QStringLiteral("9789861234567-%1-LONG-CODE").arg(i));
+    for (int i = 0; i < codes.size(); ++i)
+        QCOMPARE(index.add(codes[i].toStdString()), i + 1);
+    for (int i = codes.size() - 1; i >= 0; --i) {
+        QCOMPARE(index.add(codes[i].toStdString()), i + 1);
+        QCOMPARE(index.find(codes[i].toStdString()), i + 1);
+        QCOMPARE(QString::fromStdString(index.code(i + 1)), codes[i]);
+    }
+    QCOMPARE(index.find("7919 "), -1); // a code that begins like one held
+    QCOMPARE(index.find(std::string_view("0\0", 2)), -1);
+    QCOMPARE(index.size(), codes.size() + 1);
+}
+
+void TestTimeRank::refusedSearchKeepsTheGrid()
+{
+    TTimeRank* w = open();
+    QVERIFY(w);
+    w->btnFind->click();
+    const QStringList before = gridRows(*w->qryRank);
+    QCOMPARE(before.size(), 4);
+    w->btnAge->click();
+    shop->db().failNextStatementContaining("FROM BookDetail AS B");
+    w->btnFind->click();
+    QCOMPARE(shop->prompts.shown().size(), 1);
+    QCOMPARE(gridRows(*w->qryRank), before);
+    QVERIFY(w->btnFind->isEnabled()); // the search may be tried again
+    w->btnFind->click();
+    QCOMPARE(w->qryRank->recordCount(), 6); // by age band now
 }
 
 void TestTimeRank::optionButtonsCycleAndResetOnShowing()
