@@ -1,12 +1,8 @@
-// bench_stats [--shop PATH] [--runs N] [--index]: times the statistics on a large shop (the period
+// bench_stats [--shop PATH] [--runs N]: times the statistics on a large shop (the period
 // ranking of a month and of a year, the employee listing of 30 days, the turnover chart by day)
 // through the program's rules, beside bare SQLite statements that give the same result, and shows
 // the query plans. The period ranking counts in the program; beside it stands the same ranking as
-// one statement, the fastest single statement found for it.
-//
-// The shop is only read. With --index the benchmark works on a copy of it in the temporary folder
-// with the covering index on Rent_Back(RDate, Book_Code, Guest_CODE) added, and shows what the
-// index costs in size and building time.
+// one statement, the fastest single statement found for it. The shop is only read.
 #include "BenchSupport.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -17,13 +13,11 @@
 #include "stats/Turnover.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,26 +123,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Args args;
     args.runs = g_runs;
-    bool withIndex = false;
-    const auto indexOption = [&](const QStringList& a, int& i) {
-        if (a[i] != QLatin1String("--index"))
-            return false;
-        withIndex = true;
-        return true;
-    };
-    if (!parseArgs(app.arguments(), args, "usage: bench_stats [--shop PATH] [--runs N] [--index]", indexOption))
+    if (!parseArgs(app.arguments(), args, "usage: bench_stats [--shop PATH] [--runs N]"))
         return 2;
     g_runs = args.runs;
     const QString shop = args.shop;
     requireShop(shop);
 
-    QString path = shop;
-    if (withIndex) {
-        path = tempCopyPath();
-        makeWorkingCopy(shop, path);
-    }
-    auto owned = std::make_unique<Database>(path);
-    Database& db = *owned;
+    Database db(shop);
     sqlite3* h = db.handle();
 
     const QDate last = dbDate(db.scalar(QStringLiteral("SELECT MAX(RDate) FROM Rent_Back")));
@@ -158,14 +139,10 @@ int main(int argc, char** argv)
                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM GuestCost")).toLongLong(),
                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM DayCost")).toLongLong(),
                 qPrintable(last.toString(Qt::ISODate)), g_runs);
-    if (withIndex) {
-        const qint64 before = QFileInfo(path).size();
-        const auto t0 = Clk::now();
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Rent_Back_period ON Rent_Back (RDate, Book_Code, "
-                               "Guest_CODE)"));
-        std::printf("  index on Rent_Back(RDate, Book_Code, Guest_CODE): built in %.1f s, %.1f MB\n",
-                    msSince(t0) / 1000.0, double(QFileInfo(path).size() - before) / 1e6);
-    }
+    // What the index that serves the period's loans costs (dbstat is there in Debian's SQLite).
+    const QVariant indexBytes =
+        db.scalar(QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE name = 'ix_Rent_Back_RDate_codes'"));
+    std::printf("  index on Rent_Back(RDate, Book_Code, Guest_CODE): %.1f MB\n", indexBytes.toDouble() / 1e6);
 
     using namespace TimeRank;
     struct Case {
@@ -278,7 +255,5 @@ int main(int argc, char** argv)
         }
     }
 
-    owned.reset();
-    removeWorkingCopy();
     return 0;
 }

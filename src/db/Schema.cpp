@@ -79,7 +79,9 @@ std::vector<Table> build()
 const char* const kIndexes[] = {
     "CREATE INDEX ix_Rent_Back_guest_open ON Rent_Back (Guest_CODE, flgRet)",
     "CREATE INDEX ix_Rent_Back_book_open ON Rent_Back (Book_Code, flgRet)",
-    "CREATE INDEX ix_Rent_Back_RDate ON Rent_Back (RDate)",
+    // The loans of a period, with the codes the period ranking counts them by: it reads a year of
+    // loans from the index alone.
+    "CREATE INDEX ix_Rent_Back_RDate_codes ON Rent_Back (RDate, Book_Code, Guest_CODE)",
     "CREATE INDEX ix_Rent_Back_BDate ON Rent_Back (BDate)",
     "CREATE INDEX ix_Rent_Back_pending ON Rent_Back (Guest_CODE) WHERE Bstate = 'Ret'",
     // The open loans alone (thousands among millions): the unreturned-book list reads them all.
@@ -90,6 +92,9 @@ const char* const kIndexes[] = {
     "CREATE INDEX ix_BookDetail_Class_Num ON BookDetail (Class_Num)",
     "CREATE INDEX ix_Guest_Name ON Guest (Name)",
 };
+
+// Indexes of earlier versions that a wider one above has replaced.
+const char* const kReplacedIndexes[] = {"ix_Rent_Back_RDate"};
 
 QString q(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
@@ -267,7 +272,8 @@ QStringList missing(Database& db)
 
 namespace {
 
-// A file made by an earlier version lacks the indexes added since; those it has cost nothing.
+// A file made by an earlier version lacks the indexes added since (those it has cost nothing)
+// and may hold some that were replaced.
 void addMissingIndexes(Database& db)
 {
     Transaction tx(db);
@@ -275,6 +281,8 @@ void addMissingIndexes(Database& db)
         db.execScript(QString::fromLatin1(ix).replace(QLatin1String("CREATE INDEX "),
                                                       QLatin1String("CREATE INDEX IF NOT EXISTS ")) +
                       QLatin1Char(';'));
+    for (const char* ix : kReplacedIndexes)
+        db.execScript(QStringLiteral("DROP INDEX IF EXISTS %1;").arg(QLatin1String(ix)));
     tx.commit();
 }
 

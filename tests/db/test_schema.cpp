@@ -204,11 +204,13 @@ void TestSchema::reopeningAddsMissingIndexes()
         auto db = Schema::openShop(path);
         all = db->scalar(count).toInt();
         QVERIFY(all > 0);
-        // A file from before these two indexes were added.
-        db->execScript("DROP INDEX ix_Rent_Back_open; DROP INDEX ix_Guest_Name;");
+        // A file from before these indexes were added, with the narrower one the last replaced.
+        db->execScript("DROP INDEX ix_Rent_Back_open; DROP INDEX ix_Guest_Name; DROP INDEX ix_Rent_Back_RDate_codes; "
+                       "CREATE INDEX ix_Rent_Back_RDate ON Rent_Back (RDate);");
     }
     auto db = Schema::openShop(path);
     QCOMPARE(db->scalar(count).toInt(), all);
+    QCOMPARE(db->scalar("SELECT count(*) FROM sqlite_master WHERE name = 'ix_Rent_Back_RDate'").toInt(), 0);
 }
 
 void TestSchema::foreignFilesAreRefusedAndUntouched_data()
