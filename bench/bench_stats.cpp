@@ -77,32 +77,6 @@ void line(const char* what, double ours, double wall, long rows, double bareMs, 
     std::printf("  (target %.0f ms: %s)\n", target, ours <= target ? "met" : "NOT met");
 }
 
-// Whether the program's ranking and the statement's have the same rows in the same order.
-bool sameRows(Database& db, const TimeRank::Options& options, const QDate& from, const QDate& to)
-{
-    QStringList ours;
-    for (const TimeRank::Row& r : TimeRank::run(db, options, from, to))
-        ours << QStringList{r.className,
-                            r.code,
-                            r.bookName,
-                            r.vol,
-                            QString::number(r.over18),
-                            r.band.toString(),
-                            QString::number(r.count),
-                            QString::number(r.rank)}
-                    .join(QLatin1Char('|'));
-    QStringList theirs;
-    Statement st(db, TimeRank::statement(options));
-    st.bind(TimeRank::params(options, from, to));
-    while (st.step()) {
-        QStringList row;
-        for (int i = 0; i < 8; ++i)
-            row << (i == 4 ? QString::number(st.value(i).toBool()) : st.value(i).toString());
-        theirs << row.join(QLatin1Char('|'));
-    }
-    return ours == theirs;
-}
-
 // The ranking as its loans are naturally written: every loan joined to its book, class and
 // customer first, then grouped; the rank cut left to the caller.
 QString joinFirst(bool byClass)
@@ -169,7 +143,7 @@ int main(int argc, char** argv)
         const double ours = timeMs([&] { return long(run(db, c.options, from, to).size()); }, &rows, &wall);
         const double same = timeMs([&] { return bare(h, sql, p); });
         line(c.name, ours, wall, rows, same, "as one statement, bare", c.target);
-        if (!sameRows(db, c.options, from, to))
+        if (run(db, c.options, from, to) != runStatement(db, c.options, from, to))
             fail(std::string("the program's ranking differs from the statement's: ") + c.name);
         if (!c.options.byAge && c.options.volumesApart) {
             long joinRows = 0;

@@ -58,6 +58,11 @@ QString ageLabel(int band, int width)
     return QStringLiteral("%1 ~ %2").arg(band * width).arg(band * width + width - 1);
 }
 
+QString ageLabel(const QVariant& band, int width)
+{
+    return band.isNull() ? QStringLiteral("生日未輸入") : ageLabel(band.toInt(), width);
+}
+
 namespace {
 
 // The pieces the statement and run() share.
@@ -339,7 +344,7 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
             Row r;
             r.band = e->band == kNoBirthday ? QVariant() : QVariant(e->band);
             if (o.byAge)
-                r.ageView = e->band == kNoBirthday ? QStringLiteral("生日未輸入") : ageLabel(e->band, o.ageWidth);
+                r.ageView = ageLabel(r.band, o.ageWidth);
             r.rank = ++rank;
             r.className = QString::fromStdString(classNames[std::size_t(b.klass)]);
             r.bookName = QString::fromStdString(b.name);
@@ -349,6 +354,28 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
             r.count = e->count;
             out.push_back(std::move(r));
         }
+    }
+    return out;
+}
+
+std::vector<Row> runStatement(Database& db, const Options& o, const QDate& from, const QDate& to)
+{
+    std::vector<Row> out;
+    Statement st(db, statement(o));
+    st.bind(params(o, from, to));
+    while (st.step()) {
+        Row r;
+        r.className = st.value(0).toString();
+        r.code = st.value(1).toString();
+        r.bookName = st.value(2).toString();
+        r.vol = st.value(3).toString();
+        r.over18 = st.value(4).toBool();
+        r.band = st.isNull(5) ? QVariant() : QVariant(int(st.integer(5)));
+        if (o.byAge)
+            r.ageView = ageLabel(r.band, o.ageWidth);
+        r.count = int(st.integer(6));
+        r.rank = int(st.integer(7));
+        out.push_back(std::move(r));
     }
     return out;
 }

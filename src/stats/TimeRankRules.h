@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <utility>
 #include <vector>
@@ -44,6 +45,8 @@ Params params(const Options& options, const QDate& from, const QDate& to);
 // The label of an age band (the lowest band of 200 years and over stands for the shop's own
 // in-store account, whose birthday lies far back).
 QString ageLabel(int band, int width);
+// The label of a row's band (Row::band), "生日未輸入" for customers without a birthday.
+QString ageLabel(const QVariant& band, int width);
 // The band number that gathers every band of 200 years and over.
 int shopBand(int width);
 
@@ -54,8 +57,11 @@ struct Row {
     QString className, bookName, vol, code;
     bool over18 = false;
     int count = 0;
+    bool operator==(const Row&) const = default;
 };
 std::vector<Row> run(Database& db, const Options& options, const QDate& from, const QDate& to);
+// The same rows through statement(): what run() is checked against.
+std::vector<Row> runStatement(Database& db, const Options& options, const QDate& from, const QDate& to);
 // The reads run() makes, in order: the customers, the loans of the period, the classes, the books.
 QStringList readStatements(const Options& options);
 

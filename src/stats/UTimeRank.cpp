@@ -53,8 +53,7 @@ TTimeRank::TTimeRank(QWidget* owner) : Tfm_Base(owner)
             return d.valueAt(recNo, d.fieldIndex(QStringLiteral("Rank_1")));
         if (!m_used.byAge)
             return QString();
-        const QVariant band = d.valueAt(recNo, d.fieldIndex(QStringLiteral("Guest_Age")));
-        return band.isNull() ? QStringLiteral("生日未輸入") : TimeRank::ageLabel(band.toInt(), m_used.ageWidth);
+        return TimeRank::ageLabel(d.valueAt(recNo, d.fieldIndex(QStringLiteral("Guest_Age"))), m_used.ageWidth);
     };
     dxDBGrid1 = new DBGrid(body);
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));

@@ -50,7 +50,7 @@ QStringList gridRows(const Dataset& d)
     return out;
 }
 
-// Every column of every row, of the program's ranking and of the same ranking as one statement.
+// Every column of every row, for a comparison that names the rows that differ.
 QStringList allColumns(const std::vector<Row>& result)
 {
     QStringList out;
@@ -64,20 +64,6 @@ QStringList allColumns(const std::vector<Row>& result)
                            QString::number(r.count),
                            QString::number(r.rank)}
                    .join(QLatin1Char('|'));
-    return out;
-}
-
-QStringList allColumns(Database& db, const Options& o, const QDate& from, const QDate& to)
-{
-    QStringList out;
-    Statement st(db, statement(o));
-    st.bind(params(o, from, to));
-    while (st.step()) {
-        QStringList row;
-        for (int i = 0; i < 8; ++i)
-            row << (i == 4 ? QString::number(st.value(i).toBool()) : st.value(i).toString());
-        out << row.join(QLatin1Char('|'));
-    }
     return out;
 }
 
@@ -343,7 +329,7 @@ void TestTimeRank::sameAsTheStatementForEveryOption()
                         o.ageWidth = width;
                         o.limit = limit;
                         const QStringList ours = allColumns(run(db, o, from, to));
-                        const QStringList theirs = allColumns(db, o, from, to);
+                        const QStringList theirs = allColumns(runStatement(db, o, from, to));
                         if (ours != theirs)
                             qWarning("options %d, sex %d, in-store %d, width %d, limit %d", bits, int(sex),
                                      int(inStore), width, limit);
