@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <numeric>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace TimeRank {
@@ -238,17 +238,16 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
             ++tallies[std::size_t(book)].count;
         }
         std::sort(banded.begin(), banded.end());
-        for (auto run = banded.begin(); run != banded.end();) {
-            const auto end = std::find_if(run, banded.end(), [&](std::uint64_t x) { return x != *run; });
-            tallies.push_back({int(*run >> 32), int(std::uint32_t(*run)), int(end - run)});
-            run = end;
+        for (auto first = banded.begin(); first != banded.end();) {
+            const auto end = std::find_if(first, banded.end(), [&](std::uint64_t x) { return x != *first; });
+            tallies.push_back({int(*first >> 32), int(std::uint32_t(*first)), int(end - first)});
+            first = end;
         }
     }
     std::vector<Book> books(std::size_t(codes.size()));
 
-    // Classes are gathered by name, as the statement groups them; their order is the names'.
+    // Classes are gathered by name, as the statement groups them.
     std::vector<std::string> classNames;
-    std::vector<int> classOrder;
     std::unordered_map<qint64, int> classOf;
     {
         CodeIndex names;
@@ -261,12 +260,6 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
                 classNames.emplace_back(st.text(1));
             classOf.emplace(st.integer(0), klass);
         }
-        std::vector<int> byName(classNames.size());
-        std::iota(byName.begin(), byName.end(), 0);
-        std::sort(byName.begin(), byName.end(), [&](int a, int b) { return classNames[a] < classNames[b]; });
-        classOrder.resize(classNames.size());
-        for (std::size_t i = 0; i < byName.size(); ++i)
-            classOrder[std::size_t(byName[i])] = int(i);
     }
     {
         Statement st(db, booksStatement(o));
@@ -331,9 +324,10 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
 
     // The rank groups, in the order shown: per band and, with the class split, per class. Only
     // the first rows of each are put in order.
-    std::map<std::pair<int, int>, std::vector<Tally>> groups;
+    std::map<std::pair<int, std::string_view>, std::vector<Tally>> groups;
     for (const Tally& e : entries)
-        groups[{e.band, o.byClass ? classOrder[std::size_t(bookOf(e).klass)] : 0}].push_back(e);
+        groups[{e.band, o.byClass ? std::string_view(classNames[std::size_t(bookOf(e).klass)]) : std::string_view()}]
+            .push_back(e);
     std::vector<Row> out;
     for (auto& [group, list] : groups) {
         const auto cut = list.begin() + std::min<std::ptrdiff_t>(std::max(o.limit, 0), std::ssize(list));
