@@ -36,18 +36,19 @@ void checkCode(Dataset& guest)
         throw Abort();
     }
     if (code.size() > kMaxCodeLength) {
-        Prompts::msgBox(QStringLiteral("客戶編號不可超過 %1 個字！").arg(kMaxCodeLength), QStringLiteral("長度的錯誤！"),
-                        QStringLiteral("Waning"));
+        Prompts::msgBox(QStringLiteral("客戶編號不可超過 %1 個字！").arg(kMaxCodeLength),
+                        QStringLiteral("長度的錯誤！"), QStringLiteral("Waning"));
         throw Abort();
     }
     // The table keeps codes unique (without regard to case); say so plainly instead of the engine's text.
-    const qint64 taken = guest.database()
-                             .scalar(QStringLiteral("SELECT COUNT(*) FROM Guest WHERE GuestCode = :code AND rowid <> :rid"),
-                                     {{QStringLiteral("code"), code}, {QStringLiteral("rid"), guest.rowId()}})
-                             .toLongLong();
+    const qint64 taken =
+        guest.database()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM Guest WHERE GuestCode = :code AND rowid <> :rid"),
+                    {{QStringLiteral("code"), code}, {QStringLiteral("rid"), guest.rowId()}})
+            .toLongLong();
     if (taken > 0) {
-        Prompts::msgBox(QStringLiteral("客戶編號「%1」已經有人使用，請換一個編號！").arg(code), QStringLiteral("重複的錯誤！"),
-                        QStringLiteral("Waning"));
+        Prompts::msgBox(QStringLiteral("客戶編號「%1」已經有人使用，請換一個編號！").arg(code),
+                        QStringLiteral("重複的錯誤！"), QStringLiteral("Waning"));
         throw Abort();
     }
 }
@@ -100,6 +101,20 @@ void carryCode(Dataset& guest)
     db.exec(QStringLiteral("UPDATE SubBook SET GuestCode = :to WHERE GuestCode = :from"), p);
 }
 
+Ties tiesOf(Database& db, const QString& code)
+{
+    const Params p{{QStringLiteral("code"), code}};
+    Ties t;
+    t.openLoans = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Rent_Back WHERE Guest_CODE = :code AND flgRet = 0"), p)
+                      .toLongLong();
+    t.reservations =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM SubBook WHERE GuestCode = :code AND IFNULL(SubEnd, 0) = 0"), p)
+            .toLongLong();
+    t.balance =
+        db.scalar(QStringLiteral("SELECT IFNULL(Leave_Mon, 0) FROM Guest WHERE GuestCode = :code"), p).toDouble();
+    return t;
+}
+
 QString ageText(const QDate& birthday, const QDate& today)
 {
     if (!birthday.isValid())
@@ -116,8 +131,8 @@ PasswordVerdict leavePassword(const QString& typed, const QString& old)
         Prompts::msgBox(QStringLiteral("不正確的密碼！\n\r請輸入新的密碼！"), wrong, QStringLiteral("Waning"));
         return {true, true};
     }
-    const PasswordChange change =
-        Prompts::askPasswordChange(QStringLiteral("密碼確認！"), QStringLiteral("請在輸入一次新的密碼！"), QString(), old);
+    const PasswordChange change = Prompts::askPasswordChange(QStringLiteral("密碼確認！"),
+                                                             QStringLiteral("請在輸入一次新的密碼！"), QString(), old);
     if (change.outcome == PasswordChange::Outcome::Cancelled || typed == old)
         return {};
     if (change.outcome == PasswordChange::Outcome::WrongOldPassword || change.password != typed) {
@@ -178,7 +193,10 @@ Filter search(Field field, const QString& value, bool includeClosed)
     return f;
 }
 
-Filter allOpen() { return {QStringLiteral("IsClose = 0"), QStringLiteral("GuestCode"), {}}; }
+Filter allOpen()
+{
+    return {QStringLiteral("IsClose = 0"), QStringLiteral("GuestCode"), {}};
+}
 
 QString historySql(bool onlyOut)
 {

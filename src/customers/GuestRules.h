@@ -39,6 +39,15 @@ std::optional<CodeMove> codeMove(const Dataset& guest);
 // one, so they stay the customer's; runs inside the save's transaction.
 void carryCode(Dataset& guest);
 
+// What a customer's row still holds the shop to: open loans, open reservations and a balance.
+struct Ties {
+    qint64 openLoans = 0;
+    qint64 reservations = 0;
+    double balance = 0;
+    bool any() const { return openLoans > 0 || reservations > 0 || balance != 0; }
+};
+Ties tiesOf(Database& db, const QString& code);
+
 // Whole years between the birthday and today followed by "歲"; empty without a birthday.
 QString ageText(const QDate& birthday, const QDate& today);
 

@@ -129,6 +129,14 @@ void reopenDeskCustomer()
         link().reopenCustomer();
 }
 
+bool payingForTheDesk()
+{
+    if (!link().deskCustomer)
+        return true;
+    const QString shown = link().deskCustomer();
+    return !shown.isEmpty() && shown.compare(GetPayCustomer(), Qt::CaseInsensitive) == 0;
+}
+
 QString Rate(const QVariant& no, const QVariant& intoMoney, const QVariant& payMoney)
 {
     const auto n = wholeValue(no);

@@ -23,13 +23,18 @@ QString GetPayCustomer();
 // (read when a journal row is written) and the reopening of the desk's customer query after
 // money moved, so the desk shows the new balance. The desk installs it once; unset, the code is
 // the desk's default employee and nothing is reopened.
+// `deskCustomer` tells which customer the desk shows now (empty: none); a payment is only booked
+// for that one.
 struct DeskLink {
     std::function<QString()> dutyCode;
     std::function<void()> reopenCustomer;
+    std::function<QString()> deskCustomer;
 };
 void setDeskLink(DeskLink link);
 QString dutyCode();
 void reopenDeskCustomer();
+// The paying customer is the one the desk shows (always true without a desk).
+bool payingForTheDesk();
 
 // "110%" for 1100 points credited on 1000 paid (nearest whole per cent, halves to
 // the even neighbour); empty when a value is missing or nothing is paid.

@@ -5,6 +5,7 @@
 #include "core/UCustomDB.h"
 #include "customers/GuestRules.h"
 #include "customers/UF01_1GuestSet2.h"
+#include "customers/UF11_FindGuest.h"
 #include "db/Clock.h"
 #include "db/Schema.h"
 #include "desk/UF00_Main.h"
@@ -19,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TF01_NewGuest* F01_NewGuest = nullptr;
 
@@ -63,7 +66,10 @@ TF01_NewGuest::TF01_NewGuest(QWidget* owner) : Tfm_BaseISNAV(owner)
         refuseMovingTheDesksCustomer(d);
         GuestRules::confirmCodeMove(d);
     };
-    Table1->whilePosting = [](Dataset& d) { GuestRules::carryCode(d); };
+    Table1->whilePosting = [this](Dataset& d) {
+        m_moved = GuestRules::codeMove(d);
+        GuestRules::carryCode(d);
+    };
     Table1->afterPost = [this](Dataset&) { afterSave(); };
     Table1->afterScroll = [this](Dataset& d) { ShowRecordStatus(d, 1); };
 
@@ -246,9 +252,15 @@ void TF01_NewGuest::Action3Execute()
     settings->SetGuestName(edtName->text().left(255));
 }
 
-void TF01_NewGuest::ActionMenuExecute() { edtGuestCode->setFocus(); }
+void TF01_NewGuest::ActionMenuExecute()
+{
+    edtGuestCode->setFocus();
+}
 
-void TF01_NewGuest::FormClose(CloseAction& action) { action = CloseAction::Hide; }
+void TF01_NewGuest::FormClose(CloseAction& action)
+{
+    action = CloseAction::Hide;
+}
 
 bool TF01_NewGuest::eventFilter(QObject* watched, QEvent* event)
 {
@@ -277,6 +289,13 @@ void TF01_NewGuest::showAge()
 void TF01_NewGuest::afterSave()
 {
     ShowRecordStatus(*Table1, 1);
-    if (F00_Main)
+    const std::optional<GuestRules::CodeMove> moved = std::exchange(m_moved, std::nullopt);
+    if (F00_Main) {
+        if (moved)
+            F00_Main->session().RenameInHistory(moved->from, moved->to);
         F00_Main->RefreshCustomer();
+    }
+    // An open customer search lists the code as it now is.
+    if (moved && F11_FindGuest)
+        F11_FindGuest->refreshList();
 }

@@ -2,7 +2,10 @@
 // over the Guest table without the shop's own account; only hidden when closed.
 #pragma once
 
+#include "customers/GuestRules.h"
 #include "framework/Ufm_BaseISNAV.h"
+
+#include <optional>
 
 class DBCheckBox;
 class DBDateEdit;
@@ -61,6 +64,7 @@ private:
     void showAge();
     void copyAddress();
     void afterSave();
+    std::optional<GuestRules::CodeMove> m_moved; // what the save in progress moves to a new code
 
     Mode m_mode = Mode::New;
 };

@@ -2,6 +2,7 @@
 #include "customers/UF03_PayKeyIn.h"
 
 #include "customers/Payments.h"
+#include "framework/HomeField.h"
 #include "framework/OkCancelButtons.h"
 #include "framework/RoundedCorners.h"
 #include "framework/ShopApplication.h"
@@ -78,6 +79,7 @@ TF03_PayKeyIn::TF03_PayKeyIn(QWidget* owner) : Tfm_Base(owner)
         m_pointsFor = edtMoney->text().isEmpty() ? std::nullopt : std::optional<qint64>(wholeNumberOf(edtMoney));
     });
     connect(btnCancel, &QPushButton::clicked, this, &TF03_PayKeyIn::exitWindow);
+    HomeField::closeOnEscape(this);
     resize(300, 160);
     keepRoundedCorners(this);
 }
@@ -128,4 +130,3 @@ void TF03_PayKeyIn::showEvent(QShowEvent* event)
     Tfm_Base::showEvent(event);
     edtMoney->setFocus(Qt::OtherFocusReason);
 }
-

@@ -10,9 +10,12 @@
 #include "db/Dataset.h"
 #include "framework/DBGrid.h"
 #include "framework/DBNavigator.h"
+#include "framework/HomeField.h"
 #include "framework/ShopApplication.h"
 
 #include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 
 TF03_PayRtMoney* F03_PayRtMoney = nullptr;
 
@@ -29,6 +32,14 @@ TF03_PayRtMoney::TF03_PayRtMoney(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     setCaption(Action3, QStringLiteral("自行輸入金額(&K)"));
     setCaption(Action4, QStringLiteral("退款(&R)"));
 
+    labPayCustomer = new QLabel(Panel1);
+    labPayCustomer->setObjectName(QStringLiteral("labPayCustomer"));
+    QFont big = labPayCustomer->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    labPayCustomer->setFont(big);
+    panelLayout()->insertWidget(0, labPayCustomer);
+
     qryPayMoney = new Dataset(db(), this);
     qryPayMoney->setObjectName(QStringLiteral("qryPayMoney"));
     qryPayMoney->setTable(QStringLiteral("PayMoney"), QString(), QStringLiteral("NO"));
@@ -43,6 +54,7 @@ TF03_PayRtMoney::TF03_PayRtMoney(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     ShowRecordStatus(*qryPayMoney, 1);
 
     showPayCustomer();
+    HomeField::closeOnEscape(this);
 
     connect(dxDBGrid1, &DBGrid::rowActivated, this, [this](int recNo) { guarded([&] { payRow(recNo); }); });
 }
@@ -52,7 +64,20 @@ void TF03_PayRtMoney::showPayCustomer()
     const QString code = Payments::GetPayCustomer();
     const QString name =
         db().scalar(QStringLiteral("SELECT Name FROM Guest WHERE GuestCode = :c"), {{"c", code}}).toString();
-    setPanelText(0, QStringLiteral("繳款客戶：") + code + QStringLiteral("　") + name);
+    const QString who = QStringLiteral("繳款客戶：") + code + QStringLiteral("　") + name;
+    setPanelText(0, who);
+    labPayCustomer->setText(who);
+}
+
+bool TF03_PayRtMoney::stillTheDesksCustomer()
+{
+    if (Payments::payingForTheDesk())
+        return true;
+    MsgBox(QStringLiteral("櫃台已不是客戶 %1 了，這筆沒有記錄。\n請在櫃台開啟客戶後再按 F7。")
+               .arg(Payments::GetPayCustomer()),
+           QStringLiteral("繳退款"), QStringLiteral("Waning"));
+    exitWindow();
+    return false;
 }
 
 // The desk stores the paying customer and then brings the window to the front, also when it
@@ -82,6 +107,8 @@ QString TF03_PayRtMoney::GetPayCustomer()
 
 bool TF03_PayRtMoney::CommitPayment(qint64 paid, qint64 credited)
 {
+    if (!stillTheDesksCustomer())
+        return false;
     if (Payments::CommitPayment(paid, credited, Payments::dutyCode()) != Payments::Result::Booked)
         return false;
     finishBooking();
@@ -116,6 +143,8 @@ void TF03_PayRtMoney::Action3Execute()
 
 void TF03_PayRtMoney::Action4Execute()
 {
+    if (!stillTheDesksCustomer())
+        return;
     TF03_ReturnMoney* dlg = ensureSingle(F03_ReturnMoney, this);
     if (dlg->showModal() == TF03_ReturnMoney::kHandled)
         finishBooking();

@@ -5,6 +5,8 @@
 #include "db/Dataset.h" // Ufm_BaseISNAV.h needs the whole class
 #include "framework/Ufm_BaseISNAVGrid.h"
 
+class QLabel;
+
 class TF03_PayRtMoney : public Tfm_BaseISNAVGrid {
     Q_OBJECT
 public:
@@ -20,6 +22,11 @@ public:
     bool CommitPayment(qint64 paid, qint64 credited);
 
     Dataset* qryPayMoney = nullptr;
+    // The heading: the paying customer's code and name in large type.
+    QLabel* labPayCustomer = nullptr;
+
+    // The desk shows the paying customer still; otherwise says so, closes and returns false.
+    bool stillTheDesksCustomer();
 
 protected:
     void Action3Execute() override; // the manual-amount dialog, modeless

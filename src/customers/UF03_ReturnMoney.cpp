@@ -86,8 +86,13 @@ void TF03_ReturnMoney::confirm()
     if (!checkPoints())
         return;
     const Payments::Result r = Payments::refund(wholeNumberOf(dxEdit1), Payments::dutyCode());
-    if (r != Payments::Result::Refused)
+    if (r == Payments::Result::Booked) {
         setModalResult(kHandled);
+        return;
+    }
+    // Refused: the dialog stays, its amount selected for the next try.
+    dxEdit1->setFocus(Qt::OtherFocusReason);
+    dxEdit1->selectAll();
 }
 
 bool TF03_ReturnMoney::eventFilter(QObject* watched, QEvent* event)
@@ -108,4 +113,3 @@ void TF03_ReturnMoney::showEvent(QShowEvent* event)
     dxEdit1->setFocus(Qt::OtherFocusReason);
     dxEdit1->selectAll();
 }
-

@@ -36,12 +36,10 @@ const ValueItems kSex = {{QStringLiteral("n"), QStringLiteral("Unknown (未知)"
                          {QStringLiteral("女"), QStringLiteral("女")}};
 
 // Stored loan states and what the history shows for them (compared without regard to case).
-const ValueItems kStates = {{QStringLiteral("Con1"), QStringLiteral("續租")},
-                            {QStringLiteral("OVER"), QStringLiteral("逾期")},
-                            {QStringLiteral("Ret"), QStringLiteral("租借中")},
-                            {QStringLiteral("RetB"), QStringLiteral("未還")},
-                            {QStringLiteral("BCK"), QStringLiteral("以還")},
-                            {QStringLiteral("IN"), QStringLiteral("內閱")}};
+const ValueItems kStates = {
+    {QStringLiteral("Con1"), QStringLiteral("續租")},  {QStringLiteral("OVER"), QStringLiteral("逾期")},
+    {QStringLiteral("Ret"), QStringLiteral("租借中")}, {QStringLiteral("RetB"), QStringLiteral("未還")},
+    {QStringLiteral("BCK"), QStringLiteral("以還")},   {QStringLiteral("IN"), QStringLiteral("內閱")}};
 
 QVariant fieldAt(const Dataset* d, int recNo, const QString& field)
 {
@@ -61,11 +59,30 @@ TF11_FindGuest::TF11_FindGuest(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     qryGuest->setObjectName(QStringLiteral("qryGuest"));
     qryGuest->afterScroll = [this](Dataset&) { showHistory(); };
     qryGuest->beforeDelete = [](Dataset& d) {
-        if (d.text(QStringLiteral("GuestCode")).compare(Schema::kShopAccount, Qt::CaseInsensitive) == 0) {
+        const QString code = d.text(QStringLiteral("GuestCode"));
+        if (code.compare(Schema::kShopAccount, Qt::CaseInsensitive) == 0) {
             d.cancel();
             MsgBox(QStringLiteral("店閱資料，不可刪除"), QStringLiteral("嚴重的錯誤"), QStringLiteral("Err"));
             throw Abort();
         }
+        const QString who = code + QStringLiteral("　") + d.text(QStringLiteral("Name"));
+        // The desk would go on charging a code that is no longer there.
+        if (F00_Main && F00_Main->session().customerOpen() &&
+            F00_Main->session().guest().GuestCode.compare(code, Qt::CaseInsensitive) == 0) {
+            MsgBox(QStringLiteral("客戶「%1」正在櫃台使用中，請先在櫃台結帳或重設，再刪除！").arg(who),
+                   QStringLiteral("使用中！"), QStringLiteral("Waning"));
+            throw Abort();
+        }
+        const GuestRules::Ties ties = GuestRules::tiesOf(d.database(), code);
+        if (ties.any() &&
+            Prompts::confirm(QStringLiteral("客戶「%1」還有 %2 筆未還的租借、%3 筆預約，餘額 %4。\n"
+                                            "刪除後這些資料將找不到這位客戶。確定仍要刪除？")
+                                 .arg(who)
+                                 .arg(ties.openLoans)
+                                 .arg(ties.reservations)
+                                 .arg(ties.balance, 0, 'f', 0),
+                             QStringLiteral("刪除"), Buttons::OkCancel, QStringLiteral("Waning")) != Answer::Ok)
+            throw Abort();
     };
     qryRent = new Dataset(db(), this);
     qryRent->setObjectName(QStringLiteral("qryRent"));
@@ -154,8 +171,8 @@ void TF11_FindGuest::buildList()
     g->addColumn(QStringLiteral("PS")).band(other);
     g->setFitWidth(false); // 23 columns: the list scrolls rather than squeezing them
     g->onCellText([this](int recNo, const QString& field) {
-        if (field.compare(QLatin1String("Leave_Mon"), Qt::CaseInsensitive) == 0
-            && fieldAt(qryGuest, recNo, field).toDouble() < 0)
+        if (field.compare(QLatin1String("Leave_Mon"), Qt::CaseInsensitive) == 0 &&
+            fieldAt(qryGuest, recNo, field).toDouble() < 0)
             return kRed;
         return QColor();
     });
@@ -211,8 +228,8 @@ void TF11_FindGuest::buildBottom()
     dxDBGrid2->addColumn(QStringLiteral("Bstate"), QStringLiteral("狀態")).band(band).lookup(kStates).width(56);
     dxDBGrid2->addColumn(QStringLiteral("OverMoney"), QStringLiteral("逾期金")).band(band).number().width(56);
     dxDBGrid2->onCellText([this](int recNo, const QString& field) {
-        if (field.compare(QLatin1String("Bstate"), Qt::CaseInsensitive) == 0
-            && fieldAt(qryRent, recNo, field).toString().compare(QLatin1String("RetB"), Qt::CaseInsensitive) == 0)
+        if (field.compare(QLatin1String("Bstate"), Qt::CaseInsensitive) == 0 &&
+            fieldAt(qryRent, recNo, field).toString().compare(QLatin1String("RetB"), Qt::CaseInsensitive) == 0)
             return kRed;
         return QColor();
     });
@@ -252,6 +269,14 @@ void TF11_FindGuest::Search()
     dxEdit1->selectAll();
 }
 
+void TF11_FindGuest::refreshList()
+{
+    guarded([this] {
+        if (qryGuest->isOpen())
+            qryGuest->refresh();
+    });
+}
+
 QString TF11_FindGuest::currentCode() const
 {
     return fieldAt(qryGuest, qryGuest->recNo(), QStringLiteral("GuestCode")).toString();
@@ -279,25 +304,37 @@ void TF11_FindGuest::ChooseForDesk(int recNo)
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    F00_Main->HandOverCustomer(code);
+    // A desk that did not take it ("否" to switching customers, a refused account) leaves the
+    // search where it was.
+    if (!F00_Main->HandOverCustomer(code))
+        return;
     exitWindow();
     if (F00_Main)
         bringToFront(F00_Main);
 }
 
-void TF11_FindGuest::Action2Execute() { TF01_NewGuest::OpenForNew(this); }
+void TF11_FindGuest::Action2Execute()
+{
+    TF01_NewGuest::OpenForNew(this);
+}
 
-void TF11_FindGuest::Action3Execute() { dxImageEdit1->setFocus(); }
+void TF11_FindGuest::Action3Execute()
+{
+    dxImageEdit1->setFocus();
+}
 
-void TF11_FindGuest::Action4Execute() { TF01_NewGuest::OpenForEdit(this, currentCode()); }
+void TF11_FindGuest::Action4Execute()
+{
+    TF01_NewGuest::OpenForEdit(this, currentCode());
+}
 
 void TF11_FindGuest::Action5Execute()
 {
     if (!qryGuest->isOpen() || qryGuest->recNo() < 1)
         return;
-    if (Prompts::confirm(QStringLiteral("確定要刪除此筆資料！"), QStringLiteral("刪除"), Buttons::OkCancel,
-                         QStringLiteral("Waning"))
-        != Answer::Ok)
+    const QString name = fieldAt(qryGuest, qryGuest->recNo(), QStringLiteral("Name")).toString();
+    if (Prompts::confirm(QStringLiteral("確定要刪除此筆資料！\n客戶：%1　%2").arg(currentCode(), name),
+                         QStringLiteral("刪除"), Buttons::OkCancel, QStringLiteral("Waning")) != Answer::Ok)
         return;
     qryGuest->remove();
 }

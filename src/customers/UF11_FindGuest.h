@@ -19,6 +19,8 @@ public:
 
     // The search of the value box over the chosen field (button "OK", Enter in the value box).
     void Search();
+    // Reads the listed rows again where they are (a customer's code changed elsewhere).
+    void refreshList();
     // Hands the customer of the list's row to the desk and closes (Enter or a double click on the list).
     void ChooseForDesk(int recNo);
     // The field the choice stands on.

@@ -6,6 +6,7 @@
 #include "core/Prompts.h"
 #include "core/UDMMain.h"
 #include "db/Clock.h"
+#include "db/Schema.h"
 #include "desk/DeskRules.h"
 #include "desk/DeskSql.h"
 
@@ -89,8 +90,12 @@ bool DeskSession::openByBarcode(const QString& barcode)
             }
             m_qrySelGuest->close();
         }
-        if (HasReservation(barcode))
-            Prompts::msgBox(barcode + QStringLiteral("有被預約！"), QStringLiteral("被預約"), QStringLiteral("Inf"));
+        if (HasReservation(barcode)) {
+            const QString who = reservedBy(barcode);
+            Prompts::msgBox(barcode + QStringLiteral("有被預約！") +
+                                (who.isEmpty() ? QString() : QStringLiteral("\n") + who),
+                            QStringLiteral("被預約"), QStringLiteral("Inf"));
+        }
         found = FindCustomer(holder);
     }
     if (found == Lookup::Found) {
@@ -117,8 +122,12 @@ void DeskSession::admitCustomer(const QString& barcode)
     m_guest.RentTotal = 0;
     m_guest.OverTotal = 0;
     m_labH1 = modePrompt(ModeCustomer);
-    ShowStatus(guestCode + QStringLiteral("　") + m_guest.Name, QStringLiteral("請輸入書本條碼號"), true);
+    ShowStatus(guestCode + QStringLiteral("　") + m_guest.Name,
+               m_guestClosed ? QStringLiteral("帳號已關閉：只能還書") : QStringLiteral("請輸入書本條碼號"), true);
     LoadCustomerLines(guestCode);
+    if (m_guestClosed)
+        Prompts::msgBox(QStringLiteral("客戶 %1　%2 的帳號已關閉，只能還書，不能租書！").arg(guestCode, m_guest.Name),
+                        QStringLiteral("帳號已關閉"), QStringLiteral("Waning"));
     if (!barcode.isEmpty())
         ScanBook(guestCode, barcode);
     ShowHistory();
@@ -129,6 +138,14 @@ DeskSession::Lookup DeskSession::FindCustomer(const QString& code)
 {
     Lookup result = Lookup::NotFound;
     run([&] {
+        // The shop's own account only holds in-store readings: it never rents at the desk.
+        if (code.compare(Schema::kShopAccount, Qt::CaseInsensitive) == 0) {
+            Prompts::msgBox(QStringLiteral("「%1」是店內閱讀的帳號，不能在櫃台開啟租書！").arg(Schema::kShopAccount),
+                            QStringLiteral("店閱帳號"), QStringLiteral("Waning"));
+            selectInput();
+            result = Lookup::Refused;
+            return;
+        }
         // The password comes first: nothing of the customer is read into the desk before it.
         bool pwdUse = false;
         QString stored;
@@ -153,6 +170,7 @@ DeskSession::Lookup DeskSession::FindCustomer(const QString& code)
                                     QStringLiteral("Err"));
             }
             if (!admitted) {
+                selectInput(); // the next scan replaces the entry
                 result = Lookup::Refused;
                 return;
             }
@@ -165,6 +183,15 @@ DeskSession::Lookup DeskSession::FindCustomer(const QString& code)
             result = Lookup::Found;
     });
     return result;
+}
+
+bool DeskSession::refuseClosedAccount()
+{
+    if (!m_guestClosed)
+        return false;
+    Prompts::msgBox(QStringLiteral("客戶 %1　%2 的帳號已關閉，不能租書！").arg(m_guest.GuestCode, m_guest.Name),
+                    QStringLiteral("帳號已關閉"), QStringLiteral("Err"));
+    return true;
 }
 
 bool DeskSession::hasUnsettledLines() const
@@ -231,6 +258,7 @@ void DeskSession::copyGuest()
         return;
     m_guest.GuestCode = g.text(QStringLiteral("GuestCode"));
     m_guest.Name = g.text(QStringLiteral("Name"));
+    m_guestClosed = g.integer(QStringLiteral("IsClose")) != 0;
     m_guest.Leave_Mon = g.number(QStringLiteral("Leave_Mon"));
     m_guest.Papers = g.text(QStringLiteral("Papers"));
     m_guest.Email = g.text(QStringLiteral("Email"));
@@ -286,6 +314,16 @@ void DeskSession::AddHistory(const QString& name, const QString& code)
         for (size_t j = m_history.size() - 1; j > 0; --j)
             m_history[j] = m_history[j - 1];
         m_history[0] = HistorySlot{name, code};
+    });
+}
+
+void DeskSession::RenameInHistory(const QString& from, const QString& to)
+{
+    run([&] {
+        for (HistorySlot& slot : m_history)
+            if (!slot.code.isEmpty() && slot.code.compare(from, Qt::CaseInsensitive) == 0)
+                slot.code = to;
+        ShowHistory();
     });
 }
 

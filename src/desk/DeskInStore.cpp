@@ -99,6 +99,10 @@ void DeskSession::MemberReading(const QString& customer, const QString& entry)
             Settle(customer);
             return;
         }
+        if (refuseClosedAccount()) {
+            selectInput();
+            return;
+        }
         // The whole barcode, as in a walk-in reading: a prefix would become a row that points at no book.
         TBook book;
         if (!findBook(entry, book)) {
@@ -142,8 +146,8 @@ void DeskSession::EnterAmount(const QString& entry)
         }
         bool ok = false;
         const qint64 amount = text.toLongLong(&ok);
-        if (!ok || amount < -32768 || amount > 32767) {
-            refuse(QStringLiteral("內閱金額輸入錯誤！\n金額必須在 -32768 至 32767 之間。"));
+        if (!ok || amount < 1 || amount > 32767) {
+            refuse(QStringLiteral("內閱金額輸入錯誤！\n金額必須在 1 至 32767 之間。"));
             return;
         }
         try {

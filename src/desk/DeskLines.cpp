@@ -166,6 +166,17 @@ bool DeskSession::HasReservation(const QString& bookCode)
     return reserved;
 }
 
+QString DeskSession::reservedBy(const QString& bookCode)
+{
+    Statement st(m_db, QStringLiteral("SELECT s.GuestCode, g.Name FROM SubBook s LEFT JOIN Guest g ON g.GuestCode = "
+                                      "s.GuestCode WHERE s.BookCode = :code AND IFNULL(s.SubEnd, 0) = 0 "
+                                      "ORDER BY s.SubDate, s.NO LIMIT 1"));
+    st.bind({{QStringLiteral("code"), bookCode}});
+    if (!st.step())
+        return QString();
+    return QStringLiteral("預約：") + st.value(0).toString() + QStringLiteral("　") + st.value(1).toString();
+}
+
 TBook DeskSession::lineFromRow(const Dataset& d, int r, int state)
 {
     const std::vector<int>& cols = lineColumns(d);
@@ -305,10 +316,16 @@ void DeskSession::ScanBook(const QString& customer, const QString& entry)
                 // already being rented
             } else if (!found && !all) {
                 TBook book;
-                if (findBook(entry, book))
+                if (findBook(entry, book)) {
                     RentBook(customer, book, int(m_lines.size()));
-                else
+                } else {
+                    // Told in a box, the scan kept and selected: a book never leaves unrecorded.
                     m_panel[0] = QStringLiteral("查無此書！");
+                    Prompts::msgBox(QStringLiteral("查無此書！"), QStringLiteral("查詢錯誤！"),
+                                    QStringLiteral("Waning"));
+                    selectInput();
+                    return;
+                }
             } else {
                 ToggleReturn(customer, entry, found);
             }
@@ -382,6 +399,8 @@ void DeskSession::RentBook(const QString& customer, const TBook& book, int index
 {
     Q_UNUSED(index); // the new line's index follows from the order of the grid
     run([&] {
+        if (refuseClosedAccount())
+            return;
         TDMMain::RecountRentals(m_lines, m_counts);
         if (TDMMain::ExceedsLimit(book, m_guest, m_counts)) {
             Prompts::msgBox(QStringLiteral("超出可借本數！"), QStringLiteral("超過！"), QStringLiteral("Err"));
@@ -467,7 +486,7 @@ void DeskSession::ToggleReturn(const QString& customer, const QString& entry, in
     Q_UNUSED(customer);
     run([&] {
         if (index >= 1 && index < int(m_lines.size()) && m_lines[size_t(index)].Reserved)
-            m_panel[0] = QStringLiteral("『此書有被預約!...』");
+            m_panel[0] = QStringLiteral("『此書有被預約!...』") + reservedBy(m_lines[size_t(index)].Code);
         if (entry != QLatin1String("*")) {
             if (index < 1 || index >= int(m_lines.size()))
                 return;

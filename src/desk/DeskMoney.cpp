@@ -49,7 +49,10 @@ void DeskSession::Action6(int recNo)
         case Due:
         case Returned:
         case Compensated:
-            if (!RentedToday(l, Clock::today()))
+            if (RentedToday(l, Clock::today()))
+                Prompts::msgBox(QStringLiteral("「%1」是今天租的，今天不能續租！").arg(l.Name), QStringLiteral("續租"),
+                                QStringLiteral("Inf"));
+            else if (!refuseClosedAccount()) // a renewal is a rental
                 setLineState(i, Renewed);
             break;
         case Renewed:
@@ -159,7 +162,8 @@ bool DeskSession::refusedByJournal(const TBook& line, int state)
     const Charge c = ChargeOf(l, m_day);
     // Each charge is one journal row, whose amount holds 16 bits.
     const auto tooLarge = [&](const QString& what, qint64 amount) {
-        Prompts::msgBox(QStringLiteral("「%1」的%2 %3 元超過單筆帳目的上限 %4 元，不能這樣標記！")
+        Prompts::msgBox(QStringLiteral("「%1」的%2 %3 元超過單筆帳目的上限 %4 元，不能這樣標記！\n"
+                                       "請按 F5 調價改還書日（或價格），或按 F9 改為賠書。")
                             .arg(l.Name, what)
                             .arg(amount)
                             .arg(DeskSql::kInt16Max),

@@ -237,6 +237,23 @@ void DeskSession::ResetDesk()
     });
 }
 
+bool DeskSession::ResetAsked()
+{
+    bool reset = false;
+    run([&] {
+        if (hasUnsettledLines() &&
+            Prompts::confirm(QStringLiteral("客戶 %1 還有未結帳的項目，重設後這些項目都會放棄。\n確定要重設嗎？")
+                                 .arg(m_guest.GuestCode),
+                             QStringLiteral("重設"), Buttons::YesNo) != Answer::Yes) {
+            selectInput();
+            return;
+        }
+        ResetDesk();
+        reset = true;
+    });
+    return reset;
+}
+
 void DeskSession::closeCustomer()
 {
     m_qryBook->close();
@@ -245,6 +262,7 @@ void DeskSession::closeCustomer()
     m_renewalDue.clear();
     m_fixedDue.clear();
     m_guest = TGuest{};
+    m_guestClosed = false;
     m_customerOpen = false;
     m_totalsShown = false;
     TDMMain::ClearCounts(m_counts);
@@ -331,6 +349,11 @@ QString DeskSession::lab9BalMon() const
     if (!m_customerOpen)
         return QString();
     return QString::number(m_guest.Leave_Mon - m_guest.RentTotal - m_guest.OverTotal, 'g', 15);
+}
+
+bool DeskSession::balanceShort() const
+{
+    return m_customerOpen && m_guest.Leave_Mon - m_guest.RentTotal - m_guest.OverTotal < 0;
 }
 
 bool DeskSession::isEnabled(Action) const

@@ -76,6 +76,9 @@ public:
     void SubmitInput(const QString& entry);
     void Action4(); // steps the mode: 0→4→5→0, 3↔6
     void ResetDesk();
+    // Insert and "重設": asks first (default "否") when the visit holds unsettled lines; false
+    // when the clerk kept them.
+    bool ResetAsked();
     void ToggleLine(int recNo); // Space on the grid's current row
     void Action6(int recNo);    // F6: renew
     void Action9(int recNo);    // F9: compensate
@@ -111,6 +114,8 @@ public:
     bool OpenCustomerByCode(const QString& code);
     Lookup FindCustomer(const QString& code);
     void AddHistory(const QString& name, const QString& code);
+    // A customer's code changed: the recent-customer slots recall the new one.
+    void RenameInHistory(const QString& from, const QString& to);
     void ShowHistory();
     // A null label (QString()) leaves the large label; a null panel2 shows the mode name.
     void ShowStatus(const QString& label, const QString& panel0, bool keepPanel1 = false,
@@ -118,6 +123,9 @@ public:
     void LoadCustomerLines(const QString& code);
     void AppendLine(const Dataset& row, int state);
     bool HasReservation(const QString& bookCode);
+    // "預約：" with the code and name of who reserved the book first among the open
+    // reservations; empty when none is open.
+    QString reservedBy(const QString& bookCode);
     void ScanBook(const QString& customer, const QString& entry);
     void RentBook(const QString& customer, const TBook& book, int index);
     void ToggleReturn(const QString& customer, const QString& entry, int index);
@@ -139,6 +147,8 @@ public:
     static QString modeName(int mode);
     static QString modePrompt(int mode);
     bool customerOpen() const { return m_customerOpen; }
+    // The open customer's account is closed (IsClose): returns are taken, nothing is rented.
+    bool accountClosed() const { return m_guestClosed; }
     QString labH1() const { return m_labH1; }
     QString bigLabel() const { return m_bigLabel; } // LMDLabelFill1
     QString panelText(int panel) const;             // status panels 0..2
@@ -148,6 +158,8 @@ public:
     QString lab5RentMoney() const;
     QString lab6Over() const;
     QString lab9BalMon() const;
+    // The visit would leave the prepaid balance below 0 ("餘額" is drawn red).
+    bool balanceShort() const;
     QString labHistGuest() const { return m_histText; }
     bool isEnabled(Action action) const;
     QString inputText() const { return m_input; }
@@ -206,6 +218,8 @@ private:
     bool refusedByJournal(const TBook& line, int state);
     QDate renewalDue(const TBook& line, const QDate& today) const;
     void admitCustomer(const QString& barcode);
+    // A closed account rents nothing: says so and returns true.
+    bool refuseClosedAccount();
     bool openByBarcode(const QString& barcode);
     bool reRent(int index);
     DuePlan planDueDates(const TBookAry& lines, int rentedDigit);
@@ -226,6 +240,7 @@ private:
     bool m_customerOpen = false;
     bool m_totalsShown = false;
     TGuest m_guest;
+    bool m_guestClosed = false;
     QDate m_day; // the visit's day: the fines of its lines are counted on it
     TBookAry m_lines;
     CategoryCounts m_counts{};

@@ -152,6 +152,11 @@ bool DeskSession::Settle(const QString& customer)
         std::vector<qint64> done;
         try {
             Transaction tx(m_db);
+            // A customer deleted meanwhile is charged nothing: the rows would name no one.
+            if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Guest WHERE GuestCode = :GuestCode"),
+                            {{QStringLiteral("GuestCode"), customer}})
+                    .toLongLong() != 1)
+                throw DbError(QStringLiteral("客戶「%1」已不存在，這次結帳沒有記任何帳。\n請按重設。").arg(customer));
             qint64 rent = 0, fine = 0;
             settleLines(customer, rent, fine, done);
             // The balance drops by exactly what the journal charged.
@@ -172,7 +177,18 @@ bool DeskSession::Settle(const QString& customer)
         for (qint64 id : done)
             std::erase(m_pending, id);
         settled = true;
+        const qint64 rent = m_guest.RentTotal, fine = m_guest.OverTotal;
+        const double left = m_db.scalar(QStringLiteral("SELECT Leave_Mon FROM Guest WHERE GuestCode = :GuestCode"),
+                                        {{QStringLiteral("GuestCode"), customer}})
+                                .toDouble();
         ResetDesk();
+        // What was charged stays on the status line until the next customer opens.
+        m_panel[0] = QStringLiteral("%1 已結帳：租金 %2　逾期 %3　扣點數 %4　餘額 %5")
+                         .arg(customer)
+                         .arg(rent)
+                         .arg(fine)
+                         .arg(rent + fine)
+                         .arg(left, 0, 'g', 15);
     });
     return settled;
 }

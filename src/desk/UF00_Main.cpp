@@ -16,6 +16,7 @@
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
 #include "framework/DBNavigator.h"
+#include "framework/HomeField.h"
 #include "framework/WindowRegistry.h"
 
 #include <QAction>
@@ -97,7 +98,8 @@ TF00_Main::TF00_Main(QWidget* owner) : Tfm_BaseISNAV(owner)
                                    guest.close();
                                    guest.open();
                                }
-                           }});
+                           },
+                           [this] { return m_session->customerOpen() ? m_session->guest().GuestCode : QString(); }});
 
     // The navigator of the base has nothing to do on the desk: the lines are moved by the grid's keys.
     BiDiDBNavigator1->hide();
@@ -106,7 +108,8 @@ TF00_Main::TF00_Main(QWidget* owner) : Tfm_BaseISNAV(owner)
     buildBottom();
     buildActions();
     buildMenus();
-    keepBarButtonsOffAltKeys();
+    // After any dialog or message box the scanner types into the input box again, its text selected.
+    HomeField::set(this, edtName);
 
     setPanelWidths({300, 100, 100, 50});
     StatusBar1->installEventFilter(this);
@@ -166,23 +169,11 @@ void TF00_Main::buildTop()
     bar->addWidget(btnOK);
     bar->addWidget(btnReset);
 
-    // The underlined letters of these two are not window-wide keys: Alt+S belongs to the menu
-    // "查詢(&S)" and the reset stays on Insert and its button; Alt+K is a key of the desk itself.
-    btnOK->setShortcut(QKeySequence());
-    btnReset->setShortcut(QKeySequence());
-    auto* altK = new QAction(this);
-    altK->setObjectName(QStringLiteral("btnOK_AltK"));
-    altK->setShortcut(QKeySequence(Qt::ALT | Qt::Key_K));
-    altK->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(altK);
-    connect(altK, &QAction::triggered, this, [this] {
-        if (IsDeskInFront())
-            submit();
-    });
-
+    // Their Alt letters are settled with the menu bar's and the action bar's: "重設" gives its S
+    // to the menu "查詢(&S)" and stays on Insert and its button.
     connect(edtName, &QLineEdit::returnPressed, this, &TF00_Main::submit);
     connect(btnOK, &QPushButton::clicked, this, &TF00_Main::submit);
-    connect(btnReset, &QPushButton::clicked, this, [this] { m_session->ResetDesk(); });
+    connect(btnReset, &QPushButton::clicked, this, [this] { m_session->ResetAsked(); });
 }
 
 void TF00_Main::buildGrid()
@@ -322,7 +313,9 @@ void TF00_Main::buildActions()
         if (!m_session->customerOpen())
             return;
         Payments::SetPayCustomer(m_session->guest().GuestCode);
-        openWindow(QStringLiteral("TF03_PayRtMoney"), this);
+        m_payWindow = openWindow(QStringLiteral("TF03_PayRtMoney"), this);
+        if (auto* pay = qobject_cast<Tfm_Base*>(m_payWindow.data()))
+            returnFocusOnClose(pay);
     });
     Action8 = addBarAction(QStringLiteral("Action8"), QStringLiteral("預約(&L)"), Qt::Key_F8,
                            inFront([this] { openWindow(QStringLiteral("TSubbook_ListSB"), this); }));
@@ -338,22 +331,6 @@ void TF00_Main::buildActions()
                                        if (m_session->customerOpen())
                                            returnFocusOnClose(openSingle(F00_EditPS, this, m_session));
                                    });
-}
-
-// The bar's buttons show their underlined letters but take no Alt keys: several share a letter
-// with each other or with a menu (Alt+S, Alt+R, Alt+E, Alt+M, Alt+P), and a shared letter would
-// only move the focus onto a button instead of opening the menu. A button takes its letter again
-// whenever its action changes, so it is given up again each time.
-void TF00_Main::keepBarButtonsOffAltKeys()
-{
-    const auto dropLetters = [this] {
-        for (QAbstractButton* b : findChildren<QAbstractButton*>())
-            if (b != btnOK && !b->shortcut().isEmpty() && b->window() == this)
-                b->setShortcut(QKeySequence());
-    };
-    dropLetters();
-    for (QAction* a : actions())
-        connect(a, &QAction::changed, this, dropLetters);
 }
 
 QAction* TF00_Main::addMenuWindow(QMenu* menu, const QString& caption, const QString& className, bool modal)
@@ -456,14 +433,14 @@ void TF00_Main::Action5Execute()
 // The scanner types into the input box again as soon as a dialog of the desk is gone.
 void TF00_Main::returnFocusOnClose(Tfm_Base* dialog)
 {
-    connect(
-        dialog, &Tfm_Base::released, this, [this] { focusInput(true); }, Qt::UniqueConnection);
+    // Not a unique connection: Qt refuses one to a lambda, and the focus then never came back.
+    connect(dialog, &Tfm_Base::hidden, this, [this] { focusInput(true); });
 }
 
 void TF00_Main::ActionMenuExecute()
 {
     if (IsDeskInFront())
-        m_session->ResetDesk();
+        m_session->ResetAsked();
 }
 
 void TF00_Main::submit()
@@ -536,6 +513,7 @@ void TF00_Main::render()
     lab5RentMoney->setText(s.lab5RentMoney());
     lab6Over->setText(s.lab6Over());
     lab9BalMon->setText(s.lab9BalMon());
+    lab9BalMon->setStyleSheet(s.balanceShort() ? QStringLiteral("color: red;") : QString());
     labHistGuest->setText(shown(s.labHistGuest()));
     Action5->setEnabled(s.isEnabled(DeskSession::Action::Action5));
     Action6->setEnabled(s.isEnabled(DeskSession::Action::Action6));
@@ -543,6 +521,9 @@ void TF00_Main::render()
     Action9->setEnabled(s.isEnabled(DeskSession::Action::Action9));
     Action15_EditPS->setEnabled(s.isEnabled(DeskSession::Action::Action15_EditPS));
     dxDBGrid1->viewport()->update();
+    // The pay window pays the customer the desk shows: once the desk shows another (or none), it goes.
+    if (m_payWindow && m_payWindow->isVisible() && !Payments::payingForTheDesk())
+        m_payWindow->close();
 }
 
 void TF00_Main::onInputSet(const QString& text, bool selected)

@@ -6,6 +6,7 @@
 #include "desk/DeskSession.h"
 #include "framework/Ufm_BaseISNAV.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class DBEdit;
@@ -96,7 +97,6 @@ private:
     void buildMenus();
     QAction* addMenuWindow(QMenu* menu, const QString& caption, const QString& className, bool modal = false);
 
-    void keepBarButtonsOffAltKeys();
     void returnFocusOnClose(Tfm_Base* dialog);
     void submit();
     void render();
@@ -108,6 +108,7 @@ private:
     bool chooseGuest(Dataset& guests);
 
     DeskSession* m_session = nullptr;
+    QPointer<QWidget> m_payWindow;
     bool m_shownOnce = false;
 };
 

@@ -95,6 +95,11 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
     connect(session, &DeskSession::changed, this, &TF00_SetMoney::followDesk);
     edtPiece->installEventFilter(this);
     edtIDate->installEventFilter(this);
+    // Up and Down move between the fields and never step the date's year or day.
+    setTabOrder(edtPiece, edtIDate);
+    setTabOrder(edtIDate, btnOK);
+    setTabOrder(btnOK, btnCancel);
+    setKeyNavigation(KeyNav::Arrows);
 
     adjustSize();
     keepRoundedCorners(this);
@@ -141,10 +146,20 @@ bool TF00_SetMoney::eventFilter(QObject* watched, QEvent* event)
     // Releasing Enter in the price or the date box acts as OK.
     if (event->type() == QEvent::FocusOut && watched == edtPiece && edtPiece->text().isEmpty())
         edtPiece->setText(QStringLiteral("0")); // an empty price is no price: 0
-    if (event->type() == QEvent::KeyRelease && (watched == edtPiece || watched == edtIDate)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-            Ok();
+    // Only the release of an Enter pressed here counts: the press that closed a refusal box
+    // leaves its release to the field, and that must not confirm (and refuse) once more.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        (watched == edtPiece || watched == edtIDate)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
+            if (event->type() == QEvent::KeyPress) {
+                m_enterDown = watched;
+                return true;
+            }
+            const bool ours = m_enterDown == watched;
+            m_enterDown = nullptr;
+            if (ours)
+                Ok();
             return true;
         }
     }

@@ -39,6 +39,7 @@ private:
 
     DeskSession* m_session;
     qint64 m_idno = 0;
+    QObject* m_enterDown = nullptr; // the field an Enter went down in, until it comes up
 };
 
 extern TF00_SetMoney* F00_SetMoney;

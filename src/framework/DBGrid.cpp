@@ -10,11 +10,13 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -49,6 +51,29 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
             m_fixed->setColumnWidth(logical, size);
             updateFixedGeometry();
         }
+    });
+    // The highlighted row is the current record's. A highlight that went elsewhere (the release of
+    // a click on a half-shown row lands on the next row once the grid has scrolled it into view)
+    // is put back, once the change is over: the selection moves before the current index does.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_syncing || !m_rowSelect)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (!m_dataset || !m_rowSelect)
+                return;
+            const int row = m_model->currentRow();
+            if (row < 0 || row >= m_model->rowCount())
+                return;
+            const QModelIndex cur = currentIndex();
+            const QModelIndexList rows = selectionModel()->selectedRows();
+            if (cur.isValid() && cur.row() == row && rows.size() == 1 && rows.first().row() == row)
+                return;
+            m_syncing = true;
+            selectionModel()->setCurrentIndex(
+                m_model->index(row, cur.isValid() ? cur.column() : std::max(0, m_lastColumn)),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_syncing = false;
+        });
     });
     connect(m_model, &DatasetModel::columnsChanged, this, &DBGrid::applyColumns);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {

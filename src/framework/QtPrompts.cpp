@@ -1,11 +1,13 @@
 // Real dialogs behind the prompt seam.
 #include "framework/QtPrompts.h"
 
+#include "framework/HomeField.h"
 #include "framework/Ufm_pwdInput.h"
 #include "framework/Ufm_pwnEzInput.h"
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -35,6 +37,9 @@ public:
             return;
         m_window->raise();
         m_window->activateWindow();
+        // A window with a home field (the desk's input box) takes the keys there, text selected.
+        if (HomeField::focus(m_window))
+            return;
         if (m_focus && m_focus->window() == m_window && m_focus->isVisible() && m_focus->isEnabled())
             m_focus->setFocus(Qt::OtherFocusReason);
     }
@@ -44,6 +49,26 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_focus;
 };
+// While a box is up its keys are its own, but a plain letter or digit answers nothing: a box
+// would take a letter as its button's Alt letter ("否(N)"), and a scan typed into it would answer
+// the question and leave the rest of its code for the window behind.
+class PlainKeysEaten : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+            return false;
+        const QString text = key->text();
+        return !text.isEmpty() && text.at(0).isPrint() && key->key() != Qt::Key_Space;
+    }
+};
+
 // Texts written for another system end lines with "\n\r" or "\r\n": one line break each.
 QString oneBreakPerLine(QString text)
 {
@@ -105,17 +130,25 @@ Answer QtPrompts::show(const QString& kind, const QString& text, const QString& 
     // Its parent may be no window at all (none active just after a modal one closed): above the
     // windows that stay on top (the pay window, book registration) it is seen all the same.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Every question's default is its safe answer: a scanner's Enter never says yes to throwing
+    // work away, closing the program or deleting a record.
     switch (buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
         break;
     case Buttons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
         break;
     case Buttons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
         break;
     }
+    PlainKeysEaten eater;
+    box.installEventFilter(&eater);
     fitCaption(box, caption);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {

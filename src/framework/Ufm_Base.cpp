@@ -1,6 +1,7 @@
 // The root window: closing, destruction, actions, key navigation and modal showing.
 #include "framework/Ufm_Base.h"
 
+#include "framework/AltLetters.h"
 #include "framework/DBGrid.h"
 #include "framework/ShopApplication.h"
 #include "framework/UFDlg_ProcBar.h"
@@ -49,6 +50,7 @@ Tfm_Base::Tfm_Base(QWidget* owner) : QMainWindow(owner, Qt::Window)
     m_surface = new QWidget(this);
     m_surface->setObjectName(QStringLiteral("surface"));
     setCentralWidget(m_surface);
+    AltLetters::keepChordsOutOfBoxes();
 }
 
 Tfm_Base::~Tfm_Base()

@@ -1,6 +1,8 @@
 // The status line, the action bar and the standard actions.
 #include "framework/Ufm_BaseIS.h"
 
+#include "framework/AltLetters.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
@@ -60,28 +62,17 @@ void Tfm_BaseIS::showEvent(QShowEvent* event)
     dropSharedLetters(); // the window's own buttons are there by now
 }
 
-// An Alt letter that two buttons take would only move the focus between them, and neither would
-// run: the bar's buttons keep theirs in bar order, and a later button with the same letter gives
-// it up (its underline stays). A bar button takes its letter again whenever its action changes.
+// Each Alt letter does one thing: the menu bar's letters stay its menus', then the bar's buttons
+// keep theirs in bar order and the window's other buttons after them; a later button with a taken
+// letter shows none. A bar button takes its caption again whenever its action changes, so it is
+// settled again each time.
 void Tfm_BaseIS::dropSharedLetters()
 {
     QList<QAbstractButton*> buttons;
     for (QAction* a : m_order)
         if (auto* b = qobject_cast<QAbstractButton*>(m_bar->widgetForAction(a)))
             buttons << b;
-    for (QAbstractButton* b : findChildren<QAbstractButton*>())
-        if (b->window() == this && !buttons.contains(b))
-            buttons << b;
-    QSet<QKeySequence> taken;
-    for (QAbstractButton* b : buttons) {
-        const QKeySequence key = b->shortcut();
-        if (key.isEmpty())
-            continue;
-        if (taken.contains(key))
-            b->setShortcut(QKeySequence());
-        else
-            taken.insert(key);
-    }
+    AltLetters::settle(this, buttons);
 }
 
 void Tfm_BaseIS::setPanelWidths(const QList<int>& widths)

@@ -1,13 +1,13 @@
 // The customer search: the starting list, the search by each field with the closed
 // accounts box and awkward values, the loan history and its filter, Home, the delete
 // with its guard, the registration and chart it opens, and the hand-over to the desk.
+#include "app/RegisterWindows.h"
 #include "customers/CustomerTarget.h"
 #include "customers/UF01_NewGuest.h"
 #include "customers/UF11_FindGuest.h"
 #include "desk/UF00_Main.h"
 #include "framework/DBGrid.h"
 #include "framework/DBNavigator.h"
-#include "app/RegisterWindows.h"
 #include "framework/WindowRegistry.h"
 #include "support/TestShop.h"
 
@@ -20,7 +20,10 @@
 
 namespace {
 
-void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void runDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QStringList codes(const Dataset& d)
 {
@@ -62,6 +65,10 @@ private slots:
     void registrationForNewAndForEdit();
     void periodChart();
     void enterOrDoubleClickHandsTheCustomerToTheDesk();
+    void theDesksCustomerIsNotDeleted();
+    void noToSwitchingKeepsTheSearch();
+    void theClickedRowIsTheHighlightedOne();
+    void aChangedCodeShowsEverywhere();
 
 private:
     TF11_FindGuest* open(QWidget* owner = nullptr)
@@ -175,7 +182,8 @@ void TestFindGuest::search()
     QVERIFY2(shop->prompts.shown().isEmpty(), qPrintable(shop->prompts.texts().join('|')));
     QCOMPARE(codes(*w->qryGuest), found);
     QCOMPARE(w->dxEdit1->selectedText(), value);
-    QCOMPARE(w->panelText(1), found.isEmpty() ? QString("新增.../總筆數：0　　") : QString("1/總筆數：%1　　").arg(found.size()));
+    QCOMPARE(w->panelText(1),
+             found.isEmpty() ? QString("新增.../總筆數：0　　") : QString("1/總筆數：%1　　").arg(found.size()));
 }
 
 void TestFindGuest::keysOfTheSearchBar()
@@ -288,10 +296,19 @@ void TestFindGuest::deleteAsksFirst()
     shop->prompts.setNextAnswer(Answer::Cancel);
     QTest::keyClick(w->dxEdit1, Qt::Key_F5);
     QCOMPARE(shop->count("Guest", "GuestCode = 'G001'"), 1);
+    QCOMPARE(shop->prompts.last().text, QString("確定要刪除此筆資料！\n客戶：G001　王小明"));
 
-    shop->prompts.setNextAnswer(Answer::Ok);
-    QTest::keyClick(w->dxEdit1, Qt::Key_F5);
-    QCOMPARE(shop->count("Guest", "GuestCode = 'G001'"), 0);
+    // A customer with a loan out is asked about a second time, with how much stays behind.
+    for (const Answer second : {Answer::Cancel, Answer::Ok}) {
+        shop->prompts.clear();
+        shop->prompts.setNextAnswer(Answer::Ok);
+        shop->prompts.setNextAnswer(second);
+        QTest::keyClick(w->dxEdit1, Qt::Key_F5);
+        QCOMPARE(shop->prompts.shown().size(), 2);
+        QVERIFY(shop->prompts.last().text.contains(QString("G001　王小明")));
+        QVERIFY(shop->prompts.last().text.contains(QString("1 筆未還的租借")));
+        QCOMPARE(shop->count("Guest", "GuestCode = 'G001'"), second == Answer::Ok ? 0 : 1);
+    }
     QCOMPARE(shop->count("Rent_Back", "Guest_CODE = 'G001'"), 1); // the loans stay
     QCOMPARE(codes(*w->qryGuest), QStringList({"G003", "G004", "G005", "G006"}));
     QCOMPARE(w->panelText(1), QString("1/總筆數：4　　"));
@@ -355,6 +372,95 @@ void TestFindGuest::enterOrDoubleClickHandsTheCustomerToTheDesk()
     runDeferredDeletes();
     QVERIFY(!F11_FindGuest);
     QCOMPARE(desk->session().guest().GuestCode, QString("G004"));
+}
+
+void TestFindGuest::theDesksCustomerIsNotDeleted()
+{
+    auto* desk = new TF00_Main;
+    desk->show();
+    QVERIFY(desk->HandOverCustomer("G003"));
+    TF11_FindGuest* w = open(desk);
+    w->qryGuest->moveTo(2);
+    QCOMPARE(w->qryGuest->text("GuestCode"), QString("G003"));
+    shop->prompts.setNextAnswer(Answer::Ok);
+    QTest::keyClick(w->dxEdit1, Qt::Key_F5);
+    QCOMPARE(shop->prompts.last().caption, QString("使用中！"));
+    QVERIFY(shop->prompts.last().text.contains(QString("G003　李美玲")));
+    QCOMPARE(shop->count("Guest", "GuestCode = 'G003'"), 1);
+    QVERIFY(shop->prompts.drained());
+}
+
+// "否" to switching customers keeps the desk's visit and the search where it was.
+void TestFindGuest::noToSwitchingKeepsTheSearch()
+{
+    shop->addBook("B1", "海賊王", 101);
+    auto* desk = new TF00_Main;
+    desk->show();
+    QVERIFY(desk->HandOverCustomer("G001"));
+    QVERIFY(desk->HandOverBook("B1")); // a rental not settled yet
+    TF11_FindGuest* w = open(desk);
+    w->qryGuest->moveTo(2);
+    shop->prompts.setNextAnswer(Answer::No);
+    w->dxDBGrid1->setFocus();
+    QTest::keyClick(w->dxDBGrid1, Qt::Key_Return);
+    runDeferredDeletes();
+    QCOMPARE(shop->prompts.last().caption, QString("切換客戶"));
+    QCOMPARE(F11_FindGuest, w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->qryGuest->text("GuestCode"), QString("G003"));
+    QCOMPARE(desk->session().guest().GuestCode, QString("G001"));
+    QCOMPARE(shop->count("Rent_Back", "Book_Code = 'B1' AND Bstate = 'Ret'"), 1);
+}
+
+// A click on the last, half-shown row scrolls the list; the highlight stays on the row the
+// summary, the history and the keys act on.
+void TestFindGuest::theClickedRowIsTheHighlightedOne()
+{
+    for (int i = 10; i < 60; ++i)
+        shop->addGuest(QString("H%1").arg(i), QString("客戶%1").arg(i));
+    TF11_FindGuest* w = open();
+    QTableView* view = w->dxDBGrid1;
+    const int column = view->model()->columnCount() > 5 ? 5 : 0;
+    int row = -1;
+    QRect r;
+    for (int tries = 0; tries < 8; ++tries) { // a height that leaves the last row half shown
+        const int h = view->viewport()->height();
+        row = view->rowAt(h - 2);
+        r = view->visualRect(view->model()->index(row, column));
+        if (row >= 0 && r.bottom() > h + 4)
+            break;
+        w->resize(w->width(), w->height() + 9);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(row >= 0 && r.bottom() > view->viewport()->height());
+    const QString clicked = view->model()->index(row, 0).data().toString();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.center().x(), view->viewport()->height() - 2));
+    QTest::qWait(50);
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), view->currentIndex().row());
+    QCOMPARE(view->model()->index(selected.first().row(), 0).data().toString(), w->qryGuest->text("GuestCode"));
+    QCOMPARE(w->qryGuest->text("GuestCode"), clicked);
+}
+
+// A code changed in the registration shows in the desk's recent customers and in an open search.
+void TestFindGuest::aChangedCodeShowsEverywhere()
+{
+    auto* desk = new TF00_Main;
+    desk->show();
+    QVERIFY(desk->HandOverCustomer("G003"));
+    desk->btnReset->click();
+    TF11_FindGuest* w = open(desk);
+    w->qryGuest->moveTo(2);
+    QTest::keyClick(w->dxEdit1, Qt::Key_F4);
+    QVERIFY(F01_NewGuest);
+    F01_NewGuest->Table1->setValue("GuestCode", "G103");
+    F01_NewGuest->Table1->post();
+    QCOMPARE(desk->session().history()[0].code, QString("G103"));
+    QVERIFY(codes(*w->qryGuest).contains("G103"));
+    QVERIFY(!codes(*w->qryGuest).contains("G003"));
+    desk->session().SubmitInput("1"); // the recent-customer number opens the customer by the new code
+    QCOMPARE(desk->session().guest().GuestCode, QString("G103"));
 }
 
 QTEST_MAIN(TestFindGuest)

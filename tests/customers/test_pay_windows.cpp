@@ -73,6 +73,7 @@ private slots:
     void paymentDuringAVisitStays_data();
     void paymentDuringAVisitStays();
     void ownersAltLettersStayOutOfThePayWindow();
+    void escapeCloses();
 
 private:
     TF03_PayRtMoney* openPayWindow(const QString& customer);
@@ -456,6 +457,11 @@ void TestPayWindows::refundChecksTheFieldAndConfirms()
         QTRY_COMPARE(refund->Label3->text(), cash);
         QVERIFY(shop->prompts.shown().isEmpty());
         QTest::keyClick(refund->btnOK, Qt::Key_Return);
+        if (!journalRows) { // refused: the dialog stays with its amount selected for the next try
+            QVERIFY(refund->isVisible());
+            QCOMPARE(QApplication::focusWidget(), refund->dxEdit1);
+            QCOMPARE(refund->dxEdit1->selectedText(), points);
+        }
         driven = true;
     });
     QTest::keyClick(pay, Qt::Key_F4);
@@ -468,11 +474,31 @@ void TestPayWindows::refundChecksTheFieldAndConfirms()
         QCOMPARE(shop->count("GuestCost", "Mode = 'RT' AND Cost = -450 AND piece = -500 AND worker = 'W07'"), 1);
     else
         QCOMPARE(shop->prompts.texts(), QStringList{"退款金額過多！"});
-    // Refunded or refused on confirming: the desk is told and both windows close.
-    QCOMPARE(reopened, 1);
+    // Refunded: the desk is told and both windows close; refused: the pay window stays.
+    QCOMPARE(reopened, journalRows);
+    runDeferredDeletes();
+    QCOMPARE(pay.isNull(), journalRows == 1);
+}
+
+// Esc closes the manual-amount dialog and the pay window, as their cancel and close do.
+void TestPayWindows::escapeCloses()
+{
+    QPointer<TF03_PayRtMoney> pay = openPayWindow("G1");
+    QVERIFY(pay);
+    QTest::keyClick(pay->dxDBGrid1, Qt::Key_F3);
+    QPointer<TF03_PayKeyIn> keyIn = F03_PayKeyIn;
+    QVERIFY(keyIn);
+    showActive(keyIn);
+    keyIn->edtMoney->setText("500");
+    QTest::keyClick(keyIn->edtMoney, Qt::Key_Escape);
+    runDeferredDeletes();
+    QVERIFY(keyIn.isNull());
+    QVERIFY(pay);
+    showActive(pay);
+    QTest::keyClick(pay->dxDBGrid1, Qt::Key_Escape);
     runDeferredDeletes();
     QVERIFY(pay.isNull());
-    QVERIFY(!F03_ReturnMoney);
+    QCOMPARE(shop->count("GuestCost"), 0);
 }
 
 void TestPayWindows::refundClickedStraightFromTheBoxChecksOnce()

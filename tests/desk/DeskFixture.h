@@ -1,22 +1,35 @@
 // Helpers of the desk tests: a shop with a desk on it, the line of a barcode,
-// a dump of every table, and the ledger check that follows each settlement.
+// a dump of every table, and the ledger checks that follow each settlement and each test.
 #pragma once
 
 #include "db/Schema.h"
 #include "desk/DeskRules.h"
 #include "desk/DeskSession.h"
+#include "support/Ledger.h"
 #include "support/TestShop.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 struct DeskFixture {
     TestShop shop;
     std::unique_ptr<DeskSession> desk;
+    std::optional<Ledger> ledger; // from the desk's start, checked when the test's desk goes
 
-    void start() { desk = std::make_unique<DeskSession>(shop.db()); }
+    void start()
+    {
+        desk = std::make_unique<DeskSession>(shop.db());
+        ledger.emplace(shop.db());
+    }
+    ~DeskFixture()
+    {
+        desk.reset();
+        if (ledger)
+            ledger->holds(__FILE__, __LINE__);
+    }
 
     // The line (index = grid row) of a barcode, 0 when none.
     int line(const QString& code) const

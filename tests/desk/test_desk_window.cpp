@@ -1,15 +1,20 @@
 // The desk window's wiring: what the clerk types and presses reaches the desk,
 // and what the desk knows shows in the labels, status panels, grid colours,
 // actions, menus and the desk's dialogs; keys meant for another window do nothing.
+#include "app/RegisterWindows.h"
 #include "customers/Payments.h"
+#include "customers/UF03_PayRtMoney.h"
 #include "desk/DeskRules.h"
 #include "desk/UF00_EditPS.h"
 #include "desk/UF00_Main.h"
 #include "desk/UF00_SelGuest.h"
 #include "desk/UF00_SetMoney.h"
+#include "framework/AltLetters.h"
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
+#include "framework/QtPrompts.h"
 #include "framework/WindowRegistry.h"
+#include "support/Ledger.h"
 #include "support/TestShop.h"
 
 #include <QAction>
@@ -21,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -30,6 +36,7 @@
 #include <QToolBar>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -61,12 +68,15 @@ struct DeskWindow {
         shop.addLoan("G1", "B2", 5, -2);
         desk = std::make_unique<TF00_Main>();
         showActive(desk.get());
+        ledger.emplace(shop.db());
     }
     ~DeskWindow()
     {
         desk.reset();
         runDeferredDeletes();
+        ledger->holds(__FILE__, __LINE__); // every visit of the test kept the books
     }
+    std::optional<Ledger> ledger;
 
     void type(const QString& text)
     {
@@ -159,6 +169,17 @@ private slots:
     void dialogKeysStayWithTheDialog();
     void altKeysOnTheDesk_data();
     void altKeysOnTheDesk();
+    void eachShownLetterDoesOneThing();
+    void closedAndShopAccounts();
+    void amountsBelowOneAreRefused_data();
+    void amountsBelowOneAreRefused();
+    void payWindowFollowsTheDesk_data();
+    void payWindowFollowsTheDesk();
+    void aScanIntoAMessageBoxIsNeverTaken();
+    void focusReturnsToTheInputBox_data();
+    void focusReturnsToTheInputBox();
+    void priceDialogKeys();
+    void wrongPasswordsLeaveTheEntrySelected();
 };
 
 void TestDeskWindow::startState()
@@ -170,7 +191,7 @@ void TestDeskWindow::startState()
     QCOMPARE(d.labH1->text(), QStringLiteral("客戶名稱：\n條 碼 號："));
     QCOMPARE(d.LMDLabelFill1->text(), QStringLiteral("等待輸入..."));
     QCOMPARE(d.btnOK->text(), QStringLiteral("確定(&K)"));
-    QCOMPARE(d.btnReset->text(), QStringLiteral("重設(&S)"));
+    QCOMPARE(d.btnReset->text(), QStringLiteral("重設")); // its S is the menu "查詢(&S)"'s
     QVERIFY(!d.edtName->testAttribute(Qt::WA_InputMethodEnabled));
     QVERIFY(d.edtName->inputMethodHints() & Qt::ImhLatinOnly);
     QVERIFY(d.edtName->hasFocus());
@@ -340,11 +361,17 @@ void TestDeskWindow::openAndRentThroughTheInputBox()
     QCOMPARE(d.lab9BalMon->text(), QStringLiteral("80"));
     QCOMPARE(d.dxDBGrid1->datasetModel()->rowCount(), 3);
 
-    // An unknown barcode says so in panel 0 and changes nothing.
-    f.type("NOSUCH'; DROP TABLE Guest; --");
+    // An unknown barcode is told in a box and changes nothing; the scan stays, selected, so the
+    // next scan replaces it.
+    const QString unknown = QStringLiteral("NOSUCH'; DROP TABLE Guest; --");
+    f.type(unknown);
     QCOMPARE(d.panelText(0), QStringLiteral("查無此書！"));
+    QCOMPARE(f.shop.prompts.texts(), QStringList{QStringLiteral("查無此書！")});
+    QCOMPARE(f.shop.prompts.last().caption, QStringLiteral("查詢錯誤！"));
+    QCOMPARE(d.edtName->text(), unknown);
+    QCOMPARE(d.edtName->selectedText(), unknown);
     QCOMPARE(d.lab5RentMoney->text(), QStringLiteral("10"));
-    QVERIFY(f.shop.prompts.shown().isEmpty());
+    d.edtName->clear();
 
     // The empty entry settles and the desk is ready for the next customer.
     f.type(QString());
@@ -445,22 +472,36 @@ void TestDeskWindow::modeCycleAndReset()
     }
     QTest::keyClick(d.edtName, Qt::Key_F4); // back to 0
 
-    // Insert and btnReset drop the visit: the entered rental's row goes, the desk waits again.
+    // Insert and btnReset ask before they drop unsettled lines: "否" keeps the visit, "是" drops it
+    // (the entered rental's row goes) and the desk waits again.
     for (QObject* how : {static_cast<QObject*>(d.ActionMenu), static_cast<QObject*>(d.btnReset)}) {
         f.type("G1");
         f.type("B3");
         QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3'"), 1);
-        if (how == d.btnReset)
-            QTest::mouseClick(d.btnReset, Qt::LeftButton);
-        else
-            QTest::keyClick(d.edtName, Qt::Key_Insert);
-        QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3'"), 0);
+        for (const Answer answer : {Answer::No, Answer::Yes}) {
+            f.shop.prompts.clear();
+            f.shop.prompts.setNextAnswer(answer);
+            if (how == d.btnReset)
+                QTest::mouseClick(d.btnReset, Qt::LeftButton);
+            else
+                QTest::keyClick(d.edtName, Qt::Key_Insert);
+            QCOMPARE(f.shop.prompts.last().caption, QStringLiteral("重設"));
+            QVERIFY(f.shop.prompts.last().text.contains(QStringLiteral("G1")));
+            QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3'"), answer == Answer::No ? 1 : 0);
+            QCOMPARE(d.session().customerOpen(), answer == Answer::No);
+        }
         QCOMPARE(d.panelText(2), QStringLiteral("『一般』"));
         QCOMPARE(d.LMDLabelFill1->text(), QStringLiteral("等待輸入..."));
         QCOMPARE(d.lab1RentBook->text(), QStringLiteral("0"));
         QCOMPARE(d.Leave_Mon->text(), QString());
         QCOMPARE(d.dxDBGrid1->datasetModel()->rowCount(), 0);
     }
+    // Nothing unsettled: nothing to ask.
+    f.shop.prompts.clear();
+    f.type("G1");
+    QTest::keyClick(d.edtName, Qt::Key_Insert);
+    QVERIFY(!d.session().customerOpen());
+    QVERIFY(f.shop.prompts.shown().isEmpty());
 }
 
 void TestDeskWindow::shortcutsOnlyWithTheDeskInFront()
@@ -499,6 +540,7 @@ void TestDeskWindow::otherWindowsHandOverAndRefresh()
 
     // The registration saved the customer: the desk shows the new row at once.
     f.shop.db().exec("UPDATE Guest SET Leave_Mon = 300, Name = '王大明' WHERE GuestCode = 'G1'");
+    f.ledger.emplace(f.shop.db()); // a balance written behind the journal's back, on purpose
     F00_Main->RefreshCustomer();
     QCOMPARE(F00_Main->Leave_Mon->text(), QStringLiteral("300"));
     QCOMPARE(F00_Main->lab9BalMon->text(), QStringLiteral("300"));
@@ -888,6 +930,7 @@ void TestDeskWindow::handOverCustomer()
     }
     const QString beforeLines = d.lab1RentBook->text() + d.lab2BackBook->text();
     const int modeBefore = d.session().mode();
+    f.shop.prompts.clear(); // what the steps before were told ("查無此書！")
     if (answer >= 0)
         f.shop.prompts.setNextAnswer(Answer(answer));
     QCOMPARE(d.HandOverCustomer(code), !open.isEmpty() && (answer != int(Answer::No)));
@@ -1017,31 +1060,42 @@ void TestDeskWindow::dialogKeysStayWithTheDialog()
         w->close();
 }
 
-// The menu bar's Alt letters open its menus; no Alt letter takes the focus off the input box or
-// resets the visit.
+// The menu bar's Alt letters open its menus and a bar button's letter presses it; no Alt chord
+// types into the input box.
 void TestDeskWindow::altKeysOnTheDesk_data()
 {
     QTest::addColumn<int>("letter");
     QTest::addColumn<QString>("menu");
-    const std::pair<char, const char*> keys[] = {
-        {'I', "新增(&I)"},   {'S', "查詢(&S)"}, {'R', "報表(&R)"},
-        {'D', "統計圖(&D)"}, {'E', "設定(&E)"}, {'P', "書店作業(&P)"},
-        {'M', ""},           {'O', ""},         {'C', ""},
-        {'N', ""},           {'B', ""},         {'L', ""},
+    QTest::addColumn<QString>("opened"); // the window the letter's button opens
+    const std::tuple<char, const char*, const char*> keys[] = {
+        {'I', "新增(&I)", ""},
+        {'S', "查詢(&S)", ""},
+        {'R', "報表(&R)", ""},
+        {'D', "統計圖(&D)", ""},
+        {'E', "設定(&E)", ""},
+        {'P', "書店作業(&P)", ""},
+        {'C', "", "TF01_NewGuest"},
+        {'B', "", "TF02_AddBook"},
+        {'L', "", "TSubbook_ListSB"},
+        {'M', "", "F00_SetMoney"},
+        {'Z', "", ""},
+        {'X', "", ""},
     };
-    for (const auto& [letter, menu] : keys)
-        QTest::addRow("Alt+%c", letter) << int(letter) << QString::fromUtf8(menu);
+    for (const auto& [letter, menu, opened] : keys)
+        QTest::addRow("Alt+%c", letter) << int(letter) << QString::fromUtf8(menu) << QString::fromLatin1(opened);
 }
 
 void TestDeskWindow::altKeysOnTheDesk()
 {
     QFETCH(int, letter);
     QFETCH(QString, menu);
+    QFETCH(QString, opened);
     DeskWindow f;
     TF00_Main& d = *f.desk;
     f.type("G1");
     f.type("B3");
-    OpenedLog log; // whatever window a letter would open is only recorded
+    d.edtName->setText("B");
+    OpenedLog log; // whatever window a letter opens is only recorded
     for (const char* c : {"TF01_NewGuest", "TF02_AddBook", "TSubbook_ListSB", "TF00_FindChose", "TF11_FindBook"})
         log.record(c);
     QTest::keyClick(d.edtName, Qt::Key(letter), Qt::AltModifier);
@@ -1049,12 +1103,291 @@ void TestDeskWindow::altKeysOnTheDesk()
     QCOMPARE(popup ? popup->title() : QString(), menu);
     if (popup)
         QTest::keyClick(popup, Qt::Key_Escape);
-    QTRY_COMPARE(d.focusWidget(), d.edtName);
+    if (opened == "F00_SetMoney")
+        QTRY_VERIFY(F00_SetMoney);
+    else if (!opened.isEmpty())
+        QTRY_COMPARE(log.classes, QStringList{opened}); // a button's Alt key clicks it a moment later
+    else
+        QTest::qWait(150);
+    if (opened != "F00_SetMoney")
+        QVERIFY(!F00_SetMoney);
+    QVERIFY(!F00_EditPS);
+    if (opened.isEmpty())
+        QVERIFY(log.classes.isEmpty());
+    QCOMPARE(d.edtName->text(), QStringLiteral("B")); // no letter typed
     QCOMPARE(d.session().mode(), int(DeskSession::ModeCustomer));
     QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3' AND Bstate = 'Ret'"), 1);
-    QVERIFY(!F00_SetMoney && !F00_EditPS);
+    if (F00_SetMoney)
+        F00_SetMoney->close();
     for (const char* c : {"TF01_NewGuest", "TF02_AddBook", "TSubbook_ListSB", "TF00_FindChose", "TF11_FindBook"})
         unregisterWindow(c);
+}
+
+// Every letter the desk shows belongs to one control: the menus keep theirs, and a later button
+// that the menus or an earlier button took the letter from shows none (and takes no Alt key).
+void TestDeskWindow::eachShownLetterDoesOneThing()
+{
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    f.type("G1"); // enables the actions of an open customer: their buttons are settled again
+    QMap<QChar, QStringList> owners;
+    for (QAction* a : d.menuBar()->actions())
+        owners[AltLetters::letterOf(a->text())] << a->text();
+    for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+        if (b->window() != &d || !b->isVisible())
+            continue;
+        const QChar c = AltLetters::letterOf(b->text());
+        QCOMPARE(b->shortcut(), c.isNull() ? QKeySequence() : QKeySequence(Qt::ALT | Qt::Key(c.unicode())));
+        if (!c.isNull())
+            owners[c] << b->text();
+    }
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        QVERIFY2(it.value().size() == 1, qPrintable(it.value().join(QStringLiteral(", "))));
+    const auto button = [&](QAction* a) {
+        return qobject_cast<QAbstractButton*>(d.findChild<QToolBar*>("ActionBar")->widgetForAction(a));
+    };
+    QCOMPARE(button(d.Action5)->text(), QStringLiteral("調價(&M)"));
+    QCOMPARE(button(d.Action7)->text(), QStringLiteral("繳退款"));
+    QCOMPARE(button(d.Action6)->text(), QStringLiteral("續租"));
+    QCOMPARE(button(d.Action10)->text(), QStringLiteral("書本查詢"));
+    QCOMPARE(button(d.Action11)->text(), QStringLiteral("查詢功能"));
+    QCOMPARE(d.btnOK->text(), QStringLiteral("確定(&K)"));
+}
+
+// A closed account opens with a word and takes returns only; the shop's own account never opens.
+void TestDeskWindow::closedAndShopAccounts()
+{
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    f.shop.addGuest("G3", QStringLiteral("陳關閉"), 2);
+    f.shop.addBook("B4", QStringLiteral("名偵探柯南"), 104);
+    f.shop.addLoan("G3", "B4", 3, 1);
+    f.shop.db().exec("UPDATE Guest SET IsClose = 1 WHERE GuestCode = 'G3'");
+    f.ledger.emplace(f.shop.db());
+    f.type("G3");
+    QVERIFY(d.session().customerOpen());
+    QVERIFY(f.shop.prompts.last().text.contains(QStringLiteral("帳號已關閉")));
+    f.shop.prompts.clear();
+    f.type("B3"); // a rental: refused
+    QCOMPARE(f.shop.prompts.last().caption, QStringLiteral("帳號已關閉"));
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3'"), 0);
+    f.goTo("B4");
+    QTest::keyClick(d.dxDBGrid1, Qt::Key_F6); // a renewal: refused
+    QCOMPARE(d.session().lines()[1].State, int(DeskRules::Due));
+    QTest::keyClick(d.edtName, Qt::Key_F4); // a reading charged to the balance: refused
+    f.type("B3");
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3'"), 0);
+    QTest::keyClick(d.edtName, Qt::Key_F4);
+    f.type("B4"); // a return is taken
+    f.type(QString());
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B4' AND flgRet = 1"), 1);
+    QCOMPARE(f.shop.scalar("SELECT Leave_Mon FROM Guest WHERE GuestCode = 'G3'").toDouble(), 2.0);
+
+    f.shop.prompts.clear();
+    f.type("a001");
+    QVERIFY(!d.session().customerOpen());
+    QCOMPARE(f.shop.prompts.last().caption, QStringLiteral("店閱帳號"));
+    QCOMPARE(d.edtName->selectedText(), QStringLiteral("a001"));
+}
+
+void TestDeskWindow::amountsBelowOneAreRefused_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("negative") << "-50" << false;
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("one") << "1" << true;
+}
+
+void TestDeskWindow::amountsBelowOneAreRefused()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, taken);
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    QTest::keyClick(d.edtName, Qt::Key_F4);
+    QTest::keyClick(d.edtName, Qt::Key_F4); // mode 5
+    f.type(entry);
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = '金額'"), taken ? 1 : 0);
+    QCOMPARE(d.session().mode(), int(taken ? DeskSession::ModeWaiting : DeskSession::ModeAmount));
+    if (!taken)
+        QCOMPARE(f.shop.prompts.last().caption, QStringLiteral("金額錯誤！"));
+}
+
+// The pay window pays the customer the desk shows: when the desk moves on, it goes.
+void TestDeskWindow::payWindowFollowsTheDesk_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("reset") << "reset";
+    QTest::newRow("another customer") << "G2";
+    QTest::newRow("settled") << "settle";
+}
+
+void TestDeskWindow::payWindowFollowsTheDesk()
+{
+    QFETCH(QString, move);
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    registerWindows();
+    f.type("G1");
+    QTest::keyClick(d.edtName, Qt::Key_F7);
+    QPointer<TF03_PayRtMoney> pay = F03_PayRtMoney;
+    QVERIFY(pay && pay->isVisible());
+    QVERIFY(pay->labPayCustomer->text().contains(QStringLiteral("G1　王小明")));
+    QVERIFY(pay->labPayCustomer->font().pointSizeF() > d.edtName->font().pointSizeF());
+    if (move == "reset")
+        QTest::keyClick(d.edtName, Qt::Key_Insert);
+    else if (move == "settle")
+        f.type(QString());
+    else
+        d.HandOverCustomer(move);
+    runDeferredDeletes();
+    QVERIFY(!pay || !pay->isVisible());
+    QCOMPARE(f.shop.count("GuestCost", "Mode = 'I'"), 0);
+
+    // A payment that reaches a pay window for a customer the desk no longer shows is not booked.
+    if (move == "G2") {
+        Payments::SetPayCustomer("G1");
+        auto* stale = qobject_cast<TF03_PayRtMoney*>(openWindow("TF03_PayRtMoney", &d));
+        QVERIFY(!stale->CommitPayment(500, 500));
+        QCOMPARE(f.shop.count("GuestCost", "Mode = 'I'"), 0);
+        QCOMPARE(f.shop.prompts.last().caption, QStringLiteral("繳退款"));
+    }
+    unregisterWindow("TF03_PayRtMoney");
+}
+
+// While a box is up the keys are its own: a scan typed into it neither answers a question with
+// one of its letters nor reaches the input box, and its Enter takes the safe answer.
+void TestDeskWindow::aScanIntoAMessageBoxIsNeverTaken()
+{
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    struct RealBoxes { // real message boxes for this test, the recorder again after it
+        QtPrompts real;
+        PromptHandler* before = Prompts::handler();
+        RealBoxes() { Prompts::setHandler(&real); }
+        ~RealBoxes() { Prompts::setHandler(before); }
+    } realBoxes;
+    QStringList boxes;
+    const auto scanIntoTheBox = [&](const QString& code) {
+        QTimer::singleShot(0, [&, code] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxes << box->text();
+            const auto keys = [box]() -> QWidget* { // the box's focused button, or the box
+                QWidget* w = QApplication::focusWidget();
+                return w && w->window() == box ? w : box;
+            };
+            QTest::keyClicks(keys(), code);
+            if (box->isVisible())
+                QTest::keyClick(keys(), Qt::Key_Return);
+        });
+    };
+    f.type("G1");
+    scanIntoTheBox("B3");
+    f.type("X9"); // not a book
+    QCOMPARE(boxes, QStringList{QStringLiteral("查無此書！")});
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3'"), 0);
+    QCOMPARE(d.edtName->text(), QStringLiteral("X9"));
+    QCOMPARE(d.edtName->selectedText(), QStringLiteral("X9"));
+    QCOMPARE(d.focusWidget(), d.edtName);
+
+    // F12 with a rental pending, then a scan: neither its "N"/"Y" nor its Enter closes the program.
+    f.type("B3");
+    QPointer<TF00_Main> desk = &d;
+    for (const char* scan : {"Y0001", "N0002"}) {
+        scanIntoTheBox(QString::fromLatin1(scan));
+        QTest::keyClick(d.edtName, Qt::Key_F12);
+        runDeferredDeletes();
+        QVERIFY(desk && desk->isVisible());
+    }
+    QCOMPARE(boxes.size(), 3);
+    QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B3' AND Bstate = 'Ret'"), 1);
+    QCOMPARE(d.session().lab1RentBook(), QStringLiteral("1"));
+}
+
+void TestDeskWindow::focusReturnsToTheInputBox_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("F5 price") << int(Qt::Key_F5) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+F1 note") << int(Qt::Key_F1) << int(Qt::ControlModifier);
+    QTest::newRow("F7 pay") << int(Qt::Key_F7) << int(Qt::NoModifier);
+}
+
+// Whichever control opened a dialog of the desk, the next scan goes into the input box.
+void TestDeskWindow::focusReturnsToTheInputBox()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    registerWindows();
+    f.type("G1");
+    QTest::keyClick(d.edtName, Qt::Key_Down);
+    QVERIFY(d.dxDBGrid1->hasFocus());
+    f.goTo("B1");
+    QTest::keyClick(d.dxDBGrid1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QWidget* dialog = key == Qt::Key_F5   ? static_cast<QWidget*>(F00_SetMoney)
+                      : key == Qt::Key_F1 ? static_cast<QWidget*>(F00_EditPS)
+                                          : static_cast<QWidget*>(F03_PayRtMoney);
+    QVERIFY(dialog && dialog->isVisible());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    if (dialog == F00_EditPS)
+        F00_EditPS->close();
+    runDeferredDeletes();
+    QVERIFY(!F00_SetMoney && !F00_EditPS && !F03_PayRtMoney);
+    showActive(&d); // the window system gives the desk the keys again
+    QTRY_COMPARE(QApplication::focusWidget(), d.edtName);
+    unregisterWindow("TF03_PayRtMoney");
+}
+
+// Up and Down move between the price dialog's fields and never change a value; a refusal's Enter
+// is not taken again by its release.
+void TestDeskWindow::priceDialogKeys()
+{
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    f.type("G1");
+    f.type("B3");
+    QTest::keyClick(d.dxDBGrid1, Qt::Key_F5);
+    TF00_SetMoney* w = F00_SetMoney;
+    QVERIFY(w);
+    const QDate due = w->edtIDate->date();
+    QTRY_COMPARE(QApplication::focusWidget(), w->edtPiece);
+    QTest::keyClick(w->edtPiece, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), w->edtIDate);
+    for (const Qt::Key k : {Qt::Key_Down, Qt::Key_Up}) {
+        w->edtIDate->setFocus();
+        w->edtIDate->setCurrentSection(QDateTimeEdit::YearSection);
+        QTest::keyClick(w->edtIDate, k);
+        QCOMPARE(w->edtIDate->date(), due);
+        QVERIFY(QApplication::focusWidget() != w->edtIDate);
+    }
+
+    w->edtPiece->setFocus();
+    w->edtPiece->setText("99999");
+    f.shop.prompts.clear();
+    QTest::keyClick(w->edtPiece, Qt::Key_Return);
+    QCOMPARE(f.shop.prompts.texts(), QStringList{QStringLiteral("價格必須是 0 至 32767 的整數！")});
+    // The box took the next press; its release alone comes to the field.
+    QTest::sendKeyEvent(QTest::Release, w->edtPiece, Qt::Key_Return, QString(), Qt::NoModifier);
+    QCOMPARE(f.shop.prompts.shown().size(), 1);
+    QCOMPARE(QApplication::focusWidget(), w->edtPiece);
+    w->close();
+}
+
+void TestDeskWindow::wrongPasswordsLeaveTheEntrySelected()
+{
+    DeskWindow f;
+    TF00_Main& d = *f.desk;
+    f.shop.db().exec("UPDATE Guest SET pwdUse = 1, Password = '9' WHERE GuestCode = 'G1'");
+    for (const char* typed : {"1", "2", "3"})
+        f.shop.prompts.setNextPassword(QString::fromLatin1(typed));
+    f.type("G1");
+    QVERIFY(!d.session().customerOpen());
+    QCOMPARE(d.edtName->selectedText(), QStringLiteral("G1"));
 }
 
 QTEST_MAIN(TestDeskWindow)

@@ -71,6 +71,8 @@ private slots:
     void roundedCorners();
     void realMessageBoxes_data();
     void realMessageBoxes();
+    void questionsDefaultToTheSafeAnswer_data();
+    void questionsDefaultToTheSafeAnswer();
 };
 
 void TestDialogs::progressTicks_data()
@@ -383,6 +385,43 @@ void TestDialogs::realMessageBoxes()
     // Qt's own texts in Chinese ("是(&Y)": only the Alt letter is Latin)
     QVERIFY2(!buttonText.remove(QRegularExpression("\\(&.\\)")).contains(QRegularExpression("[A-Za-z]")),
              qPrintable(buttonText));
+    QCOMPARE(int(got), answer);
+}
+
+// A scanner's Enter never says yes, and the letters of a scan typed into a question answer nothing.
+void TestDialogs::questionsDefaultToTheSafeAnswer_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes/no, Enter") << int(Buttons::YesNo) << "" << int(Answer::No);
+    QTest::newRow("yes/no, a scan") << int(Buttons::YesNo) << "Y0001" << int(Answer::No);
+    QTest::newRow("ok/cancel, Enter") << int(Buttons::OkCancel) << "" << int(Answer::Cancel);
+    QTest::newRow("ok/cancel, a scan") << int(Buttons::OkCancel) << "O0002" << int(Answer::Cancel);
+}
+
+void TestDialogs::questionsDefaultToTheSafeAnswer()
+{
+    QFETCH(int, buttons);
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QtPrompts real;
+    bool typedIn = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        const auto keys = [box]() -> QWidget* { // the box's focused button, or the box
+            QWidget* w = QApplication::focusWidget();
+            return w && w->window() == box ? w : box;
+        };
+        QTest::keyClicks(keys(), typed);
+        typedIn = box->isVisible();
+        if (box->isVisible())
+            QTest::keyClick(keys(), Qt::Key_Return);
+    });
+    const Answer got = real.show("Waning", "確定要刪除此筆資料？", "刪除", Buttons(buttons));
+    QVERIFY(typedIn);
     QCOMPARE(int(got), answer);
 }
 
