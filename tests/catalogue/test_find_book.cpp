@@ -325,6 +325,7 @@ void TestFindBook::tabOrDoubleClickHandsTheBookToTheDesk()
     QCOMPARE(desk->session().guest().GuestCode, QString("G002"));
     QCOMPARE(F11_FindBook, w);
 
+    shop->prompts.setNextAnswer(Answer::Yes); // the return marked on the desk is dropped
     desk->btnReset->click();
     w = open(desk);
     QCOMPARE(w->currentCode(), QString("2120")); // where it was

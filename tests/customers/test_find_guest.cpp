@@ -273,7 +273,7 @@ void TestFindGuest::homeListsTheShopAccountWhichCannotBeDeleted()
 
     shop->prompts.setNextAnswer(Answer::Ok);
     QTest::keyClick(w->dxEdit1, Qt::Key_F5);
-    QCOMPARE(shop->prompts.texts(), QStringList({"確定要刪除此筆資料！", "店閱資料，不可刪除"}));
+    QCOMPARE(shop->prompts.texts(), QStringList({"確定要刪除此筆資料！\n客戶：A001　店閱", "店閱資料，不可刪除"}));
     QCOMPARE(shop->prompts.shown().at(0).caption, QString("刪除"));
     QCOMPARE(shop->prompts.last().caption, QString("嚴重的錯誤"));
     QCOMPARE(shop->prompts.last().kind, QString("Err"));

@@ -94,7 +94,7 @@ void TestPayWindows::init()
     shop->addGuest("G2", "李大華", 2000);
     shop->db().exec("UPDATE Guest SET Last_Dis = 90 WHERE GuestCode = 'G1'");
     reopened = 0;
-    Payments::setDeskLink({[] { return kWorker; }, [this] { ++reopened; }});
+    Payments::setDeskLink({[] { return kWorker; }, [this] { ++reopened; }, {}});
 }
 
 void TestPayWindows::cleanup()

@@ -1298,6 +1298,7 @@ void TestDeskWindow::aScanIntoAMessageBoxIsNeverTaken()
     QPointer<TF00_Main> desk = &d;
     for (const char* scan : {"Y0001", "N0002"}) {
         scanIntoTheBox(QString::fromLatin1(scan));
+        showActive(&d); // the window system gives the desk the keys again
         QTest::keyClick(d.edtName, Qt::Key_F12);
         runDeferredDeletes();
         QVERIFY(desk && desk->isVisible());
@@ -1333,6 +1334,7 @@ void TestDeskWindow::focusReturnsToTheInputBox()
                       : key == Qt::Key_F1 ? static_cast<QWidget*>(F00_EditPS)
                                           : static_cast<QWidget*>(F03_PayRtMoney);
     QVERIFY(dialog && dialog->isVisible());
+    showActive(dialog);
     QTest::keyClick(dialog, Qt::Key_Escape);
     if (dialog == F00_EditPS)
         F00_EditPS->close();
