@@ -100,6 +100,14 @@ void carryCode(Dataset& guest)
     db.exec(QStringLiteral("UPDATE SubBook SET GuestCode = :to WHERE GuestCode = :from"), p);
 }
 
+const QList<QPair<QString, QString>>& sexTexts()
+{
+    static const QList<QPair<QString, QString>> texts = {{QStringLiteral("n"), QStringLiteral("Unknown (未知)")},
+                                                         {QStringLiteral("男"), QStringLiteral("男")},
+                                                         {QStringLiteral("女"), QStringLiteral("女")}};
+    return texts;
+}
+
 QString ageText(const QDate& birthday, const QDate& today)
 {
     if (!birthday.isValid())

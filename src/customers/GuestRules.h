@@ -39,6 +39,9 @@ std::optional<CodeMove> codeMove(const Dataset& guest);
 // one, so they stay the customer's; runs inside the save's transaction.
 void carryCode(Dataset& guest);
 
+// The stored values of the sex column and how every window shows them ("n" is unknown).
+const QList<QPair<QString, QString>>& sexTexts();
+
 // Whole years between the birthday and today followed by "歲"; empty without a birthday.
 QString ageText(const QDate& birthday, const QDate& today);
 
