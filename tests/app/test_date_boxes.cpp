@@ -174,6 +174,8 @@ void TestDateBoxes::impossibleDateRefused()
         // The refused date was never stored; the good one is stored when the cell is left.
         QCOMPARE(shop->db().scalar("SELECT SubDate || '/' || SubDate2 FROM SubBook").toString(), stored);
         QTest::keyClick(b, Qt::Key_Return);
+        auto* grid = w->findChild<DBGrid*>("dxDBGrid1");
+        QTRY_VERIFY(!grid->isEditingCell()); // the cell is taken once Enter is over
         w->close(); // the list saves a changed row as it closes
         QVERIFY(shop->db().scalar("SELECT SubDate || '/' || SubDate2 FROM SubBook").toString().contains("2024-02-29"));
     }
