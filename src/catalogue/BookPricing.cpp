@@ -118,7 +118,7 @@ void checkTierBeforePost(Dataset& tier)
                                             {QStringLiteral("RetinCost"), QStringLiteral("內閱")},
                                             {QStringLiteral("OverCostNew"), QStringLiteral("逾期 新")},
                                             {QStringLiteral("OverCostOld"), QStringLiteral("逾期 舊")}})
-            f.append({field, caption, Schema::Type::Int16, 0});
+            f.append({field, caption, Schema::Type::Int16, 0, std::nullopt});
         return f + fitsOf(QStringLiteral("BookCost"), {{QStringLiteral("ClassName"), QStringLiteral("名稱")}});
     }();
     requireFit(tier, fits);

@@ -13,7 +13,7 @@ QList<FieldFit> fitsOf(const QString& table, const QList<QPair<QString, QString>
         if (t)
             for (const Schema::Column& c : t->columns)
                 if (c.name.compare(field, Qt::CaseInsensitive) == 0)
-                    out.append({field, caption, c.type, c.size});
+                    out.append({field, caption, c.type, c.size, std::nullopt});
     }
     return out;
 }
@@ -44,10 +44,10 @@ QString misfit(const Dataset& row, const QList<FieldFit>& fits)
                 what = QStringLiteral("最多 %1 個字，現在有 %2 個字").arg(f.size).arg(v.toString().size());
             break;
         case Schema::Type::Int16:
-            what = wholeIn(v, -32768, 32767);
+            what = wholeIn(v, f.lowest.value_or(-32768), 32767);
             break;
         case Schema::Type::Int32:
-            what = wholeIn(v, -2147483647LL - 1, 2147483647LL);
+            what = wholeIn(v, f.lowest.value_or(-2147483647LL - 1), 2147483647LL);
             break;
         case Schema::Type::Number: {
             bool ok = false;

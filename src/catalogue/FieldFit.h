@@ -7,11 +7,14 @@
 
 #include <QList>
 
+#include <optional>
+
 struct FieldFit {
     QString field;
     QString caption; // as the window shows it, without the colon
     Schema::Type type;
     int size = 0; // for text
+    std::optional<qint64> lowest; // a whole number's own lower bound, within its column's range
 };
 
 // The columns of the table with these captions, typed as the table declares them.

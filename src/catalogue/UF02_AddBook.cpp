@@ -5,6 +5,7 @@
 #include "catalogue/BookRules.h"
 #include "catalogue/UF51_ClassBook.h"
 #include "core/UCustomDB.h"
+#include "desk/UF00_Main.h"
 #include "db/Schema.h"
 #include "framework/BoundForm.h"
 #include "framework/DBControls.h"
@@ -14,6 +15,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,6 +25,25 @@ namespace {
 
 const QString kAddButton = QStringLiteral("新增(&I)");
 const QString kModifyButton = QStringLiteral("修改(&M)");
+
+// The desk holds the codes of its lines (the open customer's loans and the visit's rentals) and
+// settles them by those codes: a book on one of them keeps its code until the desk is done.
+void refuseMovingTheDesksBook(const Dataset& book)
+{
+    if (!F00_Main || !F00_Main->session().customerOpen())
+        return;
+    const auto move = BookRules::codeMove(book);
+    if (!move)
+        return;
+    for (const TBook& line : F00_Main->session().lines()) {
+        if (line.Code.compare(move->from, Qt::CaseInsensitive) == 0) {
+            Tfm_Base::MsgBox(
+                QStringLiteral("書本「%1」正在櫃台的租借明細中，請先在櫃台結帳或重設，再修改修碼號！").arg(move->from),
+                QStringLiteral("使用中！"), QStringLiteral("Waning"));
+            throw Abort();
+        }
+    }
+}
 
 } // namespace
 
@@ -42,8 +63,22 @@ TF02_AddBook::TF02_AddBook(QWidget* owner) : Tfm_BaseISNAV(owner)
     Table1->afterInsert = [this](Dataset& d) {
         ShowRecordStatus(d, 1);
         BookRules::fillNewRow(d);
+        m_defaults.clear();
+        for (int f = 0; f < d.fieldCount(); ++f)
+            m_defaults << d.value(d.fieldName(f));
     };
-    Table1->beforePost = [](Dataset& d) { BookRules::checkBeforePost(d); };
+    Table1->beforePost = [](Dataset& d) {
+        refuseMovingTheDesksBook(d);
+        BookRules::checkBeforePost(d);
+    };
+    Table1->whilePosting = [](Dataset& d) { BookRules::carryCode(d); };
+    Table1->beforeDelete = [](Dataset& d) {
+        const QString stored = d.database()
+                                   .scalar(QStringLiteral("SELECT Code FROM BookDetail WHERE rowid = :rid"),
+                                           {{QStringLiteral("rid"), d.rowId()}})
+                                   .toString();
+        BookRules::confirmDelete(d.database(), stored);
+    };
     Table1->afterPost = [this](Dataset& d) { ShowRecordStatus(d, 1); };
     Table1->afterScroll = [this](Dataset& d) { ShowRecordStatus(d, 1); };
     Table1->afterDelete = [this](Dataset& d) { ShowRecordStatus(d, 1); };
@@ -57,7 +92,12 @@ TF02_AddBook::TF02_AddBook(QWidget* owner) : Tfm_BaseISNAV(owner)
                             [this] { PickClass(); });
 
     BiDiDBNavigator1->setVisibleButtons(DBNavigator::allButtons());
+    BiDiDBNavigator1->beforeLeavingRow = [this](Dataset&) { dropUntouchedNewRow(); };
     connect(BiDiDBNavigator1, &DBNavigator::clicked, this, [this] { ShowRecordStatus(*Table1, 1); });
+    // Esc leaves a new book nobody typed in; one with anything typed stays for F2 or the navigator.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setObjectName(QStringLiteral("scEscape"));
+    connect(esc, &QShortcut::activated, this, [this] { guarded([this] { dropUntouchedNewRow(); }); });
     buildFields();
     setDataSource(Table1);
     Table1->open();
@@ -102,15 +142,19 @@ void TF02_AddBook::buildFields()
     form.text(left, QStringLiteral("出版社："), QStringLiteral("Publish"));
     edtMoney = form.money(left, QStringLiteral("訂價："), QStringLiteral("Money"));
     connect(edtMoney, &QLineEdit::textEdited, this, [this](const QString& t) { guarded([&] { deriveRentals(t); }); });
+    connect(edtMoney, &DBMoneyEdit::entered, this, [this] {
+        m_newOnEntry = Table1->value(QStringLiteral("Cost_New"));
+        m_oldOnEntry = Table1->value(QStringLiteral("Cost_Old"));
+    });
+    connect(edtMoney, &DBMoneyEdit::refused, this, [this] { guarded([this] { restoreRentals(); }); });
     form.date(left, QStringLiteral("進書日："), QStringLiteral("InBookData"));
     form.whole(left, QStringLiteral("套數："), QStringLiteral("Number"));
     form.text(left, QStringLiteral("套號："), QStringLiteral("Num_Num"));
 
-    form.money(right, QStringLiteral("新租："), QStringLiteral("Cost_New"));
-    form.money(right, QStringLiteral("舊租："), QStringLiteral("Cost_Old"));
-    form.money(right, QStringLiteral("店閱："), QStringLiteral("Cost_In"));
-    form.money(right, QStringLiteral("新加："), QStringLiteral("Over_New"));
-    form.money(right, QStringLiteral("舊加："), QStringLiteral("Over_Old"));
+    for (const auto& [field, caption] : BookRules::priceFields()) {
+        DBMoneyEdit* box = field == QLatin1String("Money") ? edtMoney : form.money(right, caption + QStringLiteral("："), field);
+        box->setLowest(BookRules::kLowestPrice);
+    }
     form.memo(right, QStringLiteral("備註："), QStringLiteral("Index"));
     form.check(right, QStringLiteral("18禁"), QStringLiteral("Over_18"));
     form.check(right, QStringLiteral("最後一集"), QStringLiteral("END"));
@@ -161,11 +205,41 @@ bool TF02_AddBook::PositionOn(const QString& code)
 
 void TF02_AddBook::deriveRentals(const QString& typed)
 {
-    const std::optional<int> rental = BookRules::rentalFromListPrice(typed);
-    if (!rental || !Table1->isEditing())
+    // Empty, or a sign alone that starts a number: nothing to derive yet.
+    if (typed.trimmed().isEmpty() || typed.trimmed() == QLatin1String("-") || !Table1->isEditing())
         return;
+    const std::optional<int> rental = BookRules::rentalFromListPrice(typed);
+    if (!rental) {
+        // Not a list price (a scanned barcode, a price below 0): the rentals are left as they were.
+        restoreRentals();
+        return;
+    }
     Table1->setValue(QStringLiteral("Cost_New"), *rental);
     Table1->setValue(QStringLiteral("Cost_Old"), *rental);
+}
+
+void TF02_AddBook::restoreRentals()
+{
+    if (!Table1->isEditing() || !m_newOnEntry.isValid())
+        return;
+    Table1->setValue(QStringLiteral("Cost_New"), m_newOnEntry);
+    Table1->setValue(QStringLiteral("Cost_Old"), m_oldOnEntry);
+}
+
+bool TF02_AddBook::isUntouchedNewRow() const
+{
+    if (Table1->state() != Dataset::State::Insert || m_defaults.size() != Table1->fieldCount())
+        return false;
+    for (int f = 0; f < Table1->fieldCount(); ++f)
+        if (Table1->value(Table1->fieldName(f)) != m_defaults.at(f))
+            return false;
+    return true;
+}
+
+void TF02_AddBook::dropUntouchedNewRow()
+{
+    if (isUntouchedNewRow())
+        Table1->cancel();
 }
 
 void TF02_AddBook::Action2Execute()

@@ -5,6 +5,8 @@
 #include "db/Dataset.h" // Ufm_BaseISNAV.h needs the whole class
 #include "framework/Ufm_BaseISNAV.h"
 
+#include <QVector>
+
 class DBEdit;
 class DBIntEdit;
 class DBMoneyEdit;
@@ -45,8 +47,14 @@ private:
     void buildFields();
     void setPositioned(bool on);
     void deriveRentals(const QString& typed);
+    void restoreRentals();
+    // A new row holding only the defaults it was started with.
+    bool isUntouchedNewRow() const;
+    void dropUntouchedNewRow();
 
     bool m_positioned = false;
+    QVector<QVariant> m_defaults;  // the new row's values as it was started
+    QVariant m_newOnEntry, m_oldOnEntry; // the rental prices when the list price was entered
 };
 
 extern TF02_AddBook* F02_AddBook;

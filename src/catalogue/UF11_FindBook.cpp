@@ -2,6 +2,7 @@
 // history of the current book, and its commands.
 #include "catalogue/UF11_FindBook.h"
 
+#include "catalogue/BookRules.h"
 #include "catalogue/UF02_AddBook.h"
 #include "core/UCustomDB.h"
 #include "desk/UF00_Main.h"
@@ -277,15 +278,7 @@ void TF11_FindBook::Action4Execute()
     if (Prompts::confirm(QStringLiteral("確定要刪除此書資料！"), QStringLiteral("刪除"), Buttons::OkCancel,
                          QStringLiteral("Waning")) != Answer::Ok)
         return;
-    // Loans and reservations keep the code: say how many would lose their book.
-    const BookSearch::Ties ties = BookSearch::tiesOf(db(), code);
-    if (ties.any() &&
-        Prompts::confirm(
-            QStringLiteral("此書還有 %1 筆未還的租借、%2 筆預約，刪除後這些資料將找不到此書。\n確定仍要刪除？")
-                .arg(ties.openLoans)
-                .arg(ties.reservations),
-            QStringLiteral("刪除"), Buttons::OkCancel, QStringLiteral("Waning")) != Answer::Ok)
-        return;
+    BookRules::confirmDelete(db(), code);
     qryBook->remove();
 }
 

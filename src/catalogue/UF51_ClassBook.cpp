@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TF51_ClassBook* F51_ClassBook = nullptr;
@@ -92,9 +93,15 @@ void TF51_ClassBook::buildLevel(int n)
         closeFrom(n + 1);
         ShowRecordStatus(ds, 1);
     };
-    d->beforePost = [](Dataset& ds) {
-        if (ds.text(kName).isEmpty()) {
+    d->beforePost = [this, n](Dataset& ds) {
+        // A name of blanks only would look empty in the tree and the picker.
+        if (ds.text(kName).trimmed().isEmpty()) {
             Prompts::msgBox(QStringLiteral("請輸入名稱！"), QStringLiteral("空白的錯誤"), QStringLiteral("Waning"));
+            // The name cell opens again for typing, once the refused step is over.
+            QTimer::singleShot(0, this, [this, n] {
+                if (level(n)->isEditing())
+                    startCellEdit(n);
+            });
             throw Abort();
         }
         static const QList<FieldFit> fits = fitsOf(QStringLiteral("ClassBook"), {{kName, QStringLiteral("名稱")}});
@@ -371,7 +378,7 @@ void TF51_ClassBook::FormClose(CloseAction&)
 {
     grid(m_focus)->commitEditor();
     Dataset* d = level(m_focus);
-    if (d->state() == Dataset::State::Insert && d->text(kName).isEmpty())
+    if (d->state() == Dataset::State::Insert && d->text(kName).trimmed().isEmpty())
         d->cancel(); // an unnamed new class is dropped, never asked about
     else
         d->checkBrowseMode();

@@ -91,8 +91,13 @@ void TF81_SetBookCost::reprice(bool single)
             return;
         }
         tierNo = tabRules->integer(QStringLiteral("NO"));
+        // Several tiers share a class: the band tells which one is meant.
         question = QStringLiteral("確定要針對類別") + decimalText(tabRules->value(QStringLiteral("ClassCode"))) +
-                   QStringLiteral(":") + tabRules->text(QStringLiteral("ClassName")) + QStringLiteral("調價嗎？");
+                   QStringLiteral(":") + tabRules->text(QStringLiteral("ClassName")) +
+                   QStringLiteral(" (%1–%2 元) ")
+                       .arg(decimalText(tabRules->value(QStringLiteral("ChaStatr"))),
+                            decimalText(tabRules->value(QStringLiteral("ChaEnd")))) +
+                   QStringLiteral("調價嗎？");
     }
     if (Prompts::confirm(question, QStringLiteral("調價"), Buttons::YesNo, QStringLiteral("Inf")) != Answer::Yes)
         return;

@@ -115,6 +115,14 @@ Ties tiesOf(Database& db, const QString& code)
     return t;
 }
 
+const QList<QPair<QString, QString>>& sexTexts()
+{
+    static const QList<QPair<QString, QString>> texts = {{QStringLiteral("n"), QStringLiteral("Unknown (未知)")},
+                                                         {QStringLiteral("男"), QStringLiteral("男")},
+                                                         {QStringLiteral("女"), QStringLiteral("女")}};
+    return texts;
+}
+
 QString ageText(const QDate& birthday, const QDate& today)
 {
     if (!birthday.isValid())

@@ -48,6 +48,9 @@ struct Ties {
 };
 Ties tiesOf(Database& db, const QString& code);
 
+// The stored values of the sex column and how every window shows them ("n" is unknown).
+const QList<QPair<QString, QString>>& sexTexts();
+
 // Whole years between the birthday and today followed by "歲"; empty without a birthday.
 QString ageText(const QDate& birthday, const QDate& today);
 

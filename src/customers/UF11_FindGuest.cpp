@@ -4,6 +4,7 @@
 
 #include "core/UCustomDB.h"
 #include "customers/CustomerTarget.h"
+#include "customers/GuestRules.h"
 #include "customers/UF01_NewGuest.h"
 #include "db/Schema.h"
 #include "desk/UF00_Main.h"
@@ -31,9 +32,13 @@ namespace {
 const QColor kTint(0xFF, 0xFF, 0xE1);
 const QColor kRed(0xE0, 0x00, 0x00);
 
-const ValueItems kSex = {{QStringLiteral("n"), QStringLiteral("Unknown (未知)")},
-                         {QStringLiteral("男"), QStringLiteral("男")},
-                         {QStringLiteral("女"), QStringLiteral("女")}};
+ValueItems sexItems()
+{
+    ValueItems items;
+    for (const auto& [value, text] : GuestRules::sexTexts())
+        items.append({value, text});
+    return items;
+}
 
 // Stored loan states and what the history shows for them (compared without regard to case).
 const ValueItems kStates = {
@@ -148,7 +153,7 @@ void TF11_FindGuest::buildList()
     const QString other = QStringLiteral("Other");
     g->addColumn(QStringLiteral("GuestCode"), QStringLiteral("代碼")).band(fixed);
     g->addColumn(QStringLiteral("Name"), QStringLiteral("姓名")).band(fixed).tint(kTint);
-    g->addColumn(QStringLiteral("SEX"), QStringLiteral("性別")).band(basic).lookup(kSex);
+    g->addColumn(QStringLiteral("SEX"), QStringLiteral("性別")).band(basic).lookup(sexItems());
     g->addColumn(QStringLiteral("TEL")).band(basic);
     g->addColumn(QStringLiteral("TEL2")).band(basic).tint(kTint);
     g->addColumn(QStringLiteral("ID_number"), QStringLiteral("身分証字號")).band(basic);

@@ -2,13 +2,14 @@
 #include "customers/UF36_GuestTop.h"
 
 #include "core/UCustomDB.h"
+#include "customers/GuestRules.h"
 #include "db/Clock.h"
 #include "framework/DBGrid.h"
 #include "framework/ShopApplication.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "framework/DateBox.h"
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,9 +56,9 @@ void TF36_GuestTop::buildBar()
     auto* bar = new QWidget(Panel1);
     auto* grid = new QGridLayout(bar);
     grid->setContentsMargins(0, 0, 0, 0);
-    dxDateEdit1 = new QDateEdit(bar);
+    dxDateEdit1 = new DateBox(QStringLiteral("開始日期"), bar);
     dxDateEdit1->setObjectName(QStringLiteral("dxDateEdit1"));
-    dxDateEdit2 = new QDateEdit(bar);
+    dxDateEdit2 = new DateBox(QStringLiteral("結束日期"), bar);
     dxDateEdit2->setObjectName(QStringLiteral("dxDateEdit2"));
     for (QDateEdit* e : {dxDateEdit1, dxDateEdit2}) {
         e->setCalendarPopup(true);
@@ -117,7 +118,10 @@ void TF36_GuestTop::buildList()
     g->addColumn(QStringLiteral("GuestCode"), QStringLiteral("代碼")).band(fixed);
     g->addColumn(QStringLiteral("Name"), QStringLiteral("姓名")).band(fixed).tint(kTint);
     g->addColumn(QStringLiteral("SUM1")).band(basic).number().tint(kTint);
-    g->addColumn(QStringLiteral("SEX"), QStringLiteral("性別")).band(basic).width(44);
+    ValueItems sexes;
+    for (const auto& [value, text] : GuestRules::sexTexts())
+        sexes.append({value, text});
+    g->addColumn(QStringLiteral("SEX"), QStringLiteral("性別")).band(basic).lookup(sexes).width(96);
     g->addColumn(QStringLiteral("TEL")).band(basic);
     g->addColumn(QStringLiteral("TEL2")).band(basic);
     g->addColumn(QStringLiteral("ID_number"), QStringLiteral("身分証字號")).band(basic);

@@ -74,6 +74,10 @@ bool TF61_GuestCostRec::ShowDay(const QDate& day)
 {
     m_guests.clear();
     m_workers.clear();
+    // The caption and the status line say which day is listed, so one day is never taken for all.
+    const QString shown = day.toString(QStringLiteral("yyyy/MM/dd"));
+    setWindowTitle(day.isValid() ? QStringLiteral("客戶交易明細（%1）").arg(shown) : QStringLiteral("客戶交易明細"));
+    setPanelText(0, day.isValid() ? QStringLiteral("只列出 %1 的交易").arg(shown) : QStringLiteral("列出全部的交易"));
     try {
         MoneyJournal::openDay(*qryGuestCost, day);
     } catch (...) {

@@ -10,7 +10,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
-#include <QDateEdit>
+#include "framework/DateBox.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -57,7 +57,7 @@ TF00_SetMoney::TF00_SetMoney(QWidget* owner, DeskSession* session, int recNo) : 
     // instead of being cut to a price that fits.
     edtPiece->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), edtPiece));
-    edtIDate = new QDateEdit(session->lineDue(recNo), surface()); // a renewal shows its own due date
+    edtIDate = new DateBox(QStringLiteral("還書日"), session->lineDue(recNo), surface()); // a renewal shows its own due date
     edtIDate->setObjectName(QStringLiteral("edtIDate"));
     edtIDate->setDisplayFormat(kShownDateFormat);
     MonthCalendar1 = new QCalendarWidget(surface());

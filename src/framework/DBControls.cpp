@@ -84,6 +84,12 @@ void NumberLimit::follow(const Dataset* dataset, const QString& field)
     m_caption = Schema::caption(dataset->table(), field);
 }
 
+void NumberLimit::setLowest(qint64 low)
+{
+    if (m_range)
+        m_range->low = low;
+}
+
 bool NumberLimit::fits(const QVariant& value) const
 {
     if (!m_range || value.isNull() || !value.isValid())
@@ -370,6 +376,12 @@ DBMoneyEdit& DBMoneyEdit::setReadOnly(bool on)
     return *this;
 }
 
+DBMoneyEdit& DBMoneyEdit::setLowest(qint64 low)
+{
+    m_limit.setLowest(low);
+    return *this;
+}
+
 void DBMoneyEdit::updateValidator()
 {
     // Decimals only where both the field and the format have them.
@@ -422,21 +434,24 @@ void DBMoneyEdit::focusInEvent(QFocusEvent* event)
     if (!isReadOnly()) {
         setText(plainNumber(m_link.value()));
         selectAll();
+        emit entered();
     }
 }
 
 void DBMoneyEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    m_limit.left(this, m_link, event);
+    const bool refusedValue = m_limit.left(this, m_link, event);
     load();
+    if (refusedValue)
+        emit refused();
 }
 
 // --- date -----------------------------------------------------------------
 
 DBDateEdit::DBDateEdit(QWidget* parent)
-    : QDateEdit(parent), m_link(
-                             this, [this] { load(); }, [this](bool ro) { QDateEdit::setReadOnly(ro); })
+    : DateBox(parent), m_link(
+                           this, [this] { load(); }, [this](bool ro) { QDateEdit::setReadOnly(ro); })
 {
     setDisplayFormat(kShownDateFormat);
     setCalendarPopup(true);
@@ -454,6 +469,8 @@ DBDateEdit::DBDateEdit(QWidget* parent)
 DBDateEdit& DBDateEdit::bind(Dataset* dataset, const QString& field)
 {
     m_link.bind(dataset, field);
+    if (dataset && dataset->isTableMode())
+        setCaption(Schema::caption(dataset->table(), field));
     return *this;
 }
 

@@ -9,6 +9,7 @@
 #include "db/Dataset.h"
 #include "db/Schema.h"
 #include "framework/DatasetModel.h" // ValueItems
+#include "framework/DateBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +67,8 @@ private:
 class NumberLimit {
 public:
     void follow(const Dataset* dataset, const QString& field);
+    // Narrows the range from below (a price is never below 0); the refusal names the narrower range.
+    void setLowest(qint64 low);
     // Digits the box takes; `otherwise` for a column without a range.
     int digits(int otherwise) const { return m_range ? m_range->digits() : otherwise; }
     bool fits(const QVariant& value) const;
@@ -140,7 +143,15 @@ public:
     // Without empty allowed (the default for money), clearing the box stores 0.
     DBMoneyEdit& setAllowEmpty(bool on);
     DBMoneyEdit& setReadOnly(bool on);
+    // The lowest value the box takes (after bind); below it the value is refused on leaving.
+    DBMoneyEdit& setLowest(qint64 low);
     FieldLink& link() { return m_link; }
+
+signals:
+    // The clerk entered the box to type in it.
+    void entered();
+    // What was typed was refused on leaving the box, and the field holds again what it held on entry.
+    void refused();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -157,8 +168,9 @@ private:
     bool m_allowEmpty = false;
 };
 
-// A date; an empty field shows an empty box.
-class DBDateEdit : public QDateEdit {
+// A date; an empty field shows an empty box. A date that cannot be is refused naming the field
+// by its caption, as every date box does.
+class DBDateEdit : public DateBox {
     Q_OBJECT
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);

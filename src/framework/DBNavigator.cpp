@@ -115,6 +115,10 @@ void DBNavigator::click(Button b)
     if (!ds || !m_buttons.value(int(b))->isEnabled())
         return;
     const bool done = runDataStep([&] {
+        const bool leaves = b == Button::First || b == Button::Prior || b == Button::Next || b == Button::Last ||
+                            b == Button::Insert || b == Button::Refresh;
+        if (leaves && beforeLeavingRow)
+            beforeLeavingRow(*ds);
         switch (b) {
         case Button::First:
             ds->first();

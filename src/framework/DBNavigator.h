@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QToolButton;
 
 class DBNavigator : public QWidget {
@@ -32,6 +34,10 @@ public:
     // is reported and leaves the dataset as the hook left it.
     void click(Button b);
     void updateButtons();
+
+    // Runs before a button leaves the current row (a move, insert or refresh), inside the
+    // same step: a window drops a new row nobody typed in here, so the move is not refused.
+    std::function<void(Dataset&)> beforeLeavingRow;
 
 signals:
     // After a button did its step.

@@ -3,10 +3,10 @@
 
 #include "db/Clock.h"
 #include "db/Schema.h"
+#include "framework/DateBox.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -54,7 +54,8 @@ public:
         case ColumnKind::Check:
             return nullptr;
         case ColumnKind::Date: {
-            auto* e = new QDateEdit(parent);
+            auto* e = new DateBox(parent);
+            e->setCaption(c->caption());
             e->setCalendarPopup(true);
             e->setDisplayFormat(c->format().isEmpty() ? kShownDateFormat : c->format());
             return e;
@@ -93,7 +94,7 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         const QVariant v = index.data(Qt::EditRole);
-        if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+        if (auto* d = qobject_cast<DateBox*>(editor)) {
             d->setDate(v.toDate().isValid() ? v.toDate() : Clock::today());
             d->setProperty("fromNull", !v.toDate().isValid());
             d->setProperty("startDate", d->date());
@@ -112,7 +113,10 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        if (auto* d = qobject_cast<QDateEdit*>(editor)) {
+        if (auto* d = qobject_cast<DateBox*>(editor)) {
+            // A date that cannot be is refused, never stored as another one.
+            if (!d->accept())
+                return;
             // Opening and leaving an empty date leaves it empty.
             if (d->property("fromNull").toBool() && d->date() == d->property("startDate").toDate())
                 return;

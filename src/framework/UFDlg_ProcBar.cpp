@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFDlg_ProcBar* FDlg_ProcBar = nullptr;
 
 TFDlg_ProcBar::TFDlg_ProcBar(QWidget* parent)
@@ -99,4 +101,24 @@ void TFDlg_ProcBar::release()
     if (FDlg_ProcBar == this)
         FDlg_ProcBar = nullptr;
     QApplication::restoreOverrideCursor();
+}
+
+SlowWorkProgress::~SlowWorkProgress()
+{
+    if (m_shown)
+        TFDlg_ProcBar::showProgress(100);
+}
+
+void SlowWorkProgress::step(qint64 done, qint64 total)
+{
+    const qint64 elapsed = m_clock.elapsed();
+    if (elapsed < 1000 || elapsed - m_lastShown < 100)
+        return;
+    m_lastShown = elapsed;
+    m_shown = true;
+    const int percent = total > 0 ? int(std::clamp<qint64>(done * 100 / total, 1, 94)) : 50;
+    TFDlg_ProcBar::showProgress(quint8(percent));
+    if (FDlg_ProcBar)
+        FDlg_ProcBar->setPosition(percent);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QProgressBar;
 class QTimer;
@@ -38,3 +39,19 @@ private:
 
 // The one progress dialog while it exists (emptied as it closes).
 extern TFDlg_ProcBar* FDlg_ProcBar;
+
+// For work of many steps that may take a while: once it has run a second, the progress dialog
+// shows how far it is (held below its end while the work goes on) and closes when this ends.
+class SlowWorkProgress {
+public:
+    SlowWorkProgress() { m_clock.start(); }
+    ~SlowWorkProgress();
+    SlowWorkProgress(const SlowWorkProgress&) = delete;
+    SlowWorkProgress& operator=(const SlowWorkProgress&) = delete;
+    void step(qint64 done, qint64 total);
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_lastShown = -1;
+    bool m_shown = false;
+};

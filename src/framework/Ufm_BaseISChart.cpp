@@ -7,7 +7,7 @@
 #include "framework/ShopApplication.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
+#include "framework/DateBox.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -45,9 +45,9 @@ Tfm_BaseISChart::Tfm_BaseISChart(QWidget* owner) : Tfm_BaseIS(owner)
     DateBar = new QToolBar(QStringLiteral("日期輸入工具列"), this);
     DateBar->setObjectName(QStringLiteral("DateBar"));
     DateBar->setMovable(false);
-    edtDate1 = new QDateEdit(DateBar);
+    edtDate1 = new DateBox(QStringLiteral("開始日期"), DateBar);
     edtDate1->setObjectName(QStringLiteral("edtDate1"));
-    edtDate2 = new QDateEdit(DateBar);
+    edtDate2 = new DateBox(QStringLiteral("結束日期"), DateBar);
     edtDate2->setObjectName(QStringLiteral("edtDate2"));
     for (QDateEdit* e : {edtDate1, edtDate2}) {
         e->setDisplayFormat(kShownDateFormat);

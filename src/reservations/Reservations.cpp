@@ -185,7 +185,8 @@ QDate parseDay(const QString& typed)
     return {};
 }
 
-int write(Database& db, const QString& guestCode, const QStringList& bookCodes, const QDate& today, const QDate& wanted)
+int write(Database& db, const QString& guestCode, const QStringList& bookCodes, const QDate& today, const QDate& wanted,
+          const std::function<void(qint64 done, qint64 total)>& tick)
 {
     if (bookCodes.isEmpty())
         return 0;
@@ -207,9 +208,12 @@ int write(Database& db, const QString& guestCode, const QStringList& bookCodes, 
     p.insert(QStringLiteral("wanted"), toDbText(wanted));
     const QString insert = QStringLiteral("INSERT INTO SubBook (BookCode, GuestCode, SubDate, SubDate2, SubEnd) "
                                           "VALUES (:b, :g, :made, :wanted, 0)");
+    qint64 done = 0;
     for (const QString& code : bookCodes) {
         p.insert(QStringLiteral("b"), code);
         db.exec(insert, p);
+        if (tick && ++done % 500 == 0)
+            tick(done, bookCodes.size());
     }
     tx.commit();
     return int(bookCodes.size());

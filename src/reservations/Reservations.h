@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace Reservations {
 
 // "顯示型態": reservations not yet lent out, or all of them.
@@ -98,8 +100,14 @@ QDate parseDay(const QString& typed);
 // Writes one reservation per book for the customer, made today and wanted on `wanted`, all in
 // one transaction; with no books nothing is written. A day that is not valid, or a customer no longer there, is shown
 // to the user and nothing is written (Abort). Returns the number written.
+// `tick` hears how many are written so far, for a progress display.
 int write(Database& db, const QString& guestCode, const QStringList& bookCodes, const QDate& today,
-          const QDate& wanted);
+          const QDate& wanted, const std::function<void(qint64 done, qint64 total)>& tick = {});
+
+// Above these counts the pick list asks before it takes a whole search result, and before it
+// writes its reservations, saying how many.
+inline constexpr int kAskBeforeAdding = 100;
+inline constexpr int kAskBeforeWriting = 20;
 
 // Deletes the reservation; false when it was no longer there.
 bool remove(Database& db, qint64 no);

@@ -1,10 +1,12 @@
 // The new-reservation window.
 #include "reservations/USubbook_New.h"
 
+#include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "db/Clock.h"
 #include "framework/DBGrid.h"
 #include "framework/ShopApplication.h"
+#include "framework/UFDlg_ProcBar.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -166,6 +168,7 @@ QWidget* TSubbook_New::buildPickArea()
     lstPick = new QListWidget(area);
     lstPick->setObjectName(QStringLiteral("lstPick"));
     lstPick->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstPick->setUniformItemSizes(true); // a long list is laid out at once
     QFont mono = lstPick->font();
     mono.setFamilies({QStringLiteral("Noto Sans Mono CJK TC"), QStringLiteral("monospace")});
     lstPick->setFont(mono);
@@ -248,13 +251,23 @@ void TSubbook_New::AddCurrent()
 
 void TSubbook_New::AddAll()
 {
-    QList<Reservations::PickEntry> all;
     const int n = qryBook->isOpen() ? qryBook->recordCount() : 0;
+    if (n > Reservations::kAskBeforeAdding &&
+        Prompts::confirm(QStringLiteral("搜尋結果共有 %1 本書，確定要全部加入預約清單嗎？").arg(n),
+                         QStringLiteral("全部加入"), Buttons::YesNo, QStringLiteral("Inf")) != Answer::Yes)
+        return;
+    QList<Reservations::PickEntry> all;
     all.reserve(n);
-    for (int r = 1; r <= n; ++r)
-        all << entryAt(*qryBook, r);
-    m_pick.replaceAll(all);
-    showPickList();
+    {
+        SlowWorkProgress progress;
+        for (int r = 1; r <= n; ++r) {
+            all << entryAt(*qryBook, r);
+            if (r % 1000 == 0)
+                progress.step(r, n);
+        }
+        m_pick.replaceAll(all);
+        showPickList();
+    }
 }
 
 void TSubbook_New::RemoveSelected()
@@ -278,18 +291,28 @@ void TSubbook_New::ClearAll()
 
 void TSubbook_New::showPickList()
 {
+    lstPick->setUpdatesEnabled(false);
     lstPick->clear();
     QStringList texts;
     texts.reserve(m_pick.size());
     for (const Reservations::PickEntry& e : m_pick.entries())
         texts << e.text();
     lstPick->addItems(texts);
+    lstPick->setUpdatesEnabled(true);
 }
 
 void TSubbook_New::Write()
 {
     const QDate wanted = Reservations::parseDay(edtSubDate2->text());
-    Reservations::write(db(), m_customer.code, m_pick.codes(), Clock::today(), wanted);
+    if (wanted.isValid() && m_pick.size() > Reservations::kAskBeforeWriting &&
+        Prompts::confirm(QStringLiteral("確定要為客戶「%1」寫入 %2 筆預約嗎？").arg(m_customer.name).arg(m_pick.size()),
+                         QStringLiteral("寫入預約"), Buttons::YesNo, QStringLiteral("Inf")) != Answer::Yes)
+        return;
+    {
+        SlowWorkProgress progress;
+        Reservations::write(db(), m_customer.code, m_pick.codes(), Clock::today(), wanted,
+                            [&progress](qint64 done, qint64 total) { progress.step(done, total); });
+    }
     const bool any = !m_pick.isEmpty();
     m_pick.clear();
     showPickList();

@@ -11,7 +11,7 @@
 #include "staff/WorkFeatRules.h"
 
 #include <QChartView>
-#include <QDateEdit>
+#include "framework/DateBox.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -52,9 +52,9 @@ TF35_WorkFeat::TF35_WorkFeat(QWidget* owner) : Tfm_BaseIS(owner)
     auto* layout = new QVBoxLayout(surface());
     layout->setContentsMargins(2, 2, 2, 2);
     auto* bar = new QHBoxLayout;
-    edtDate1 = new QDateEdit(Clock::today().addDays(-30), surface());
+    edtDate1 = new DateBox(QStringLiteral("開始日期"), Clock::today().addDays(-30), surface());
     edtDate1->setObjectName(QStringLiteral("edtDate1"));
-    edtDate2 = new QDateEdit(Clock::today(), surface());
+    edtDate2 = new DateBox(QStringLiteral("結束日期"), Clock::today(), surface());
     edtDate2->setObjectName(QStringLiteral("edtDate2"));
     for (QDateEdit* e : {edtDate1, edtDate2}) {
         e->setDisplayFormat(kShownDateFormat);

@@ -8,7 +8,7 @@
 #include "framework/ShopApplication.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
+#include "framework/DateBox.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,9 +103,9 @@ void TTimeRank::buildTop(QWidget* parent)
 {
     auto* top = new QHBoxLayout;
     static_cast<QVBoxLayout*>(parent->layout())->addLayout(top);
-    edtDate1 = new QDateEdit(parent);
+    edtDate1 = new DateBox(QStringLiteral("開始日期"), parent);
     edtDate1->setObjectName(QStringLiteral("edtDate1"));
-    edtDate2 = new QDateEdit(parent);
+    edtDate2 = new DateBox(QStringLiteral("結束日期"), parent);
     edtDate2->setObjectName(QStringLiteral("edtDate2"));
     top->addWidget(new QLabel(QStringLiteral("日期範圍："), parent));
     top->addWidget(edtDate1);

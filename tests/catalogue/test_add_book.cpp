@@ -1,10 +1,13 @@
 // Book registration: the defaults of a new book, the rental prices that follow the list
-// price, the add key and its messages, values a column cannot hold, the opening on a code
-// and the class picked through the class window.
+// price, the add key and its messages, values a column cannot hold, prices below 0, a new
+// book nobody typed in, a changed code carried to the loans and reservations, the delete
+// questions, the opening on a code and the class picked through the class window.
 #include "catalogue/UF02_AddBook.h"
 #include "catalogue/UF51_ClassBook.h"
+#include "desk/UF00_Main.h"
 #include "framework/DBControls.h"
 #include "framework/DBGrid.h"
+#include "framework/DBNavigator.h"
 #include "support/TestShop.h"
 
 #include <QApplication>
@@ -46,6 +49,11 @@ private slots:
     void f2SavesAndStartsTheNextBook();
     void valuesTheColumnCannotHold_data();
     void valuesTheColumnCannotHold();
+    void refusedPricesLeaveTheRentals_data();
+    void refusedPricesLeaveTheRentals();
+    void untouchedNewRowIsDropped();
+    void changedCodeTakesLoansAndReservations();
+    void deleteAsksAgainWithTheCounts();
     void openingOnACode();
     void classPick();
 
@@ -73,6 +81,7 @@ void TestAddBook::cleanup()
 {
     Tfm_Base::setModalDriver({});
     delete F02_AddBook;
+    delete F00_Main;
     runDeferredDeletes();
     QVERIFY(!F02_AddBook && !F51_ClassBook);
     shop.reset();
@@ -199,6 +208,160 @@ void TestAddBook::valuesTheColumnCannotHold()
     QCOMPARE(shop->prompts.texts().value(0), message);
     QCOMPARE(w->Table1->text(field), typed); // nothing cut
     QCOMPARE(shop->count("BookDetail"), 2);
+}
+
+void TestAddBook::refusedPricesLeaveTheRentals_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    const QString range = QStringLiteral("必須是 0 至 32767 的整數，請重新輸入。");
+    QTest::newRow("a barcode scanned into the list price") << "Money" << "100009789861" << "「訂價」" + range;
+    QTest::newRow("a list price below 0") << "Money" << "-50" << "「訂價」" + range;
+    QTest::newRow("a new rental below 0") << "Cost_New" << "-1" << "「新租」" + range;
+    QTest::newRow("an overdue charge below 0") << "Over_Old" << "-2" << "「舊加」" + range;
+}
+
+void TestAddBook::refusedPricesLeaveTheRentals()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TF02_AddBook* w = openForNew();
+    typeInto(w->edtCode, "B300");
+    typeInto(w->edtName, "書");
+    typeInto(edit("Cost_New"), "7");
+    typeInto(edit("Cost_Old"), "7");
+    QLineEdit* box = edit(field.toLatin1().constData());
+    const qint64 held = w->Table1->integer(field);
+    typeInto(box, typed);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTRY_COMPARE(shop->prompts.texts(), QStringList({message}));
+    QCOMPARE(w->Table1->integer(field), held);
+    // The rentals are what they were before the refused typing, and so is what F2 saves.
+    QCOMPARE(w->Table1->integer("Cost_New"), 7);
+    QCOMPARE(w->Table1->integer("Cost_Old"), 7);
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(w->edtName, Qt::Key_F2);
+    QCOMPARE(shop->scalar("SELECT Money || '/' || Cost_New || '/' || Cost_Old || '/' || Over_Old FROM BookDetail "
+                          "WHERE Code = 'B300'")
+                 .toString(),
+             QString("0/7/7/2"));
+}
+
+void TestAddBook::untouchedNewRowIsDropped()
+{
+    TF02_AddBook* w = openForNew();
+    // The navigator leaves a new book nobody typed in without a word.
+    w->BiDiDBNavigator1->click(DBNavigator::Button::First);
+    QVERIFY(shop->prompts.shown().isEmpty());
+    QCOMPARE(w->Table1->state(), Dataset::State::Browse);
+    QCOMPARE(w->Table1->recNo(), 1);
+    // So does Esc.
+    TF02_AddBook::OpenForNew(nullptr);
+    QCOMPARE(w->Table1->state(), Dataset::State::Insert);
+    QTest::keyClick(w->edtCode, Qt::Key_Escape);
+    QCOMPARE(w->Table1->state(), Dataset::State::Browse);
+    QVERIFY(shop->prompts.shown().isEmpty());
+    // Anything typed keeps the row: the move is refused with the check's message.
+    TF02_AddBook::OpenForNew(nullptr);
+    typeInto(w->edtName, "半途");
+    QTest::keyClick(w->edtName, Qt::Key_Escape);
+    w->BiDiDBNavigator1->click(DBNavigator::Button::Next);
+    QCOMPARE(shop->prompts.texts(), QStringList({"請輸入條碼號！！"}));
+    QCOMPARE(w->Table1->state(), Dataset::State::Insert);
+    QCOMPARE(w->Table1->text("Name"), QString("半途"));
+    QCOMPARE(shop->count("BookDetail"), 2);
+}
+
+void TestAddBook::changedCodeTakesLoansAndReservations()
+{
+    shop->addGuest("G1", "王小明");
+    shop->addLoan("G1", "B001", 3, 4);
+    shop->addLoan("G1", "B001", 30, -20, 10, "BCK");
+    shop->db().exec("UPDATE Rent_Back SET flgRet = 1 WHERE Bstate = 'BCK'");
+    for (int i = 0; i < 2; ++i)
+        shop->db().exec("INSERT INTO SubBook (BookCode, GuestCode, SubDate, SubDate2, SubEnd) "
+                        "VALUES ('B001', 'G1', '2026-03-01 00:00:00', '2026-03-12 00:00:00', 0)");
+    const auto under = [&](const char* code) {
+        const Params p{{"c", QString::fromLatin1(code)}};
+        return QStringLiteral("%1/%2").arg(shop->count("Rent_Back", "Book_Code = :c", p)).arg(
+            shop->count("SubBook", "BookCode = :c", p));
+    };
+    TF02_AddBook* w = TF02_AddBook::OpenOnCode(nullptr, "B001");
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    typeInto(w->edtCode, "B009");
+
+    shop->prompts.setNextAnswer(Answer::Cancel);
+    QTest::keyClick(w->edtCode, Qt::Key_F2);
+    QCOMPARE(shop->prompts.texts().value(0),
+             QString("修碼號由「B001」改為「B009」，這本書的 2 筆租借記錄（其中 1 筆尚未歸還）與 2 筆預約"
+                     "也會一起改成新的修碼號。\n確定要修改嗎？"));
+    QCOMPARE(under("B001"), QString("2/2"));
+    QCOMPARE(shop->count("BookDetail", "Code = 'B001'"), 1);
+
+    // While the desk lists the book on its open customer's lines, the code stays.
+    auto* desk = new TF00_Main;
+    QVERIFY(desk->session().OpenCustomerByCode("G1"));
+    shop->prompts.clear();
+    QTest::keyClick(w->edtCode, Qt::Key_F2);
+    QCOMPARE(shop->prompts.texts().value(0),
+             QString("書本「B001」正在櫃台的租借明細中，請先在櫃台結帳或重設，再修改修碼號！"));
+    QCOMPARE(under("B001"), QString("2/2"));
+    delete desk;
+
+    // A rental of a visit the desk has not settled keeps the code where it is.
+    const qint64 open = shop->addLoan("G1", "B001", 0, 7, 10, "Ret");
+    shop->prompts.clear();
+    QTest::keyClick(w->edtCode, Qt::Key_F2);
+    QCOMPARE(shop->prompts.texts().value(0),
+             QString("書本「B001」正在櫃台租借中尚未結帳，請先在櫃台結帳或重設，再修改修碼號！"));
+    QCOMPARE(under("B001"), QString("3/2"));
+    shop->db().exec("DELETE FROM Rent_Back WHERE idno = :id", {{"id", open}});
+
+    shop->prompts.clear();
+    shop->prompts.setNextAnswer(Answer::Ok);
+    QTest::keyClick(w->edtCode, Qt::Key_F2);
+    QCOMPARE(shop->prompts.texts().last(), QString("資料修改完成！！"));
+    QCOMPARE(under("B001"), QString("0/0"));
+    QCOMPARE(under("B009"), QString("2/2"));
+
+    // A change of letter case alone moves them without asking.
+    typeInto(w->edtCode, "b009");
+    shop->prompts.clear();
+    QTest::keyClick(w->edtCode, Qt::Key_F2);
+    QCOMPARE(shop->prompts.texts(), QStringList({"資料修改完成！！"}));
+    QCOMPARE(under("b009"), QString("2/2"));
+}
+
+void TestAddBook::deleteAsksAgainWithTheCounts()
+{
+    shop->addGuest("G1", "王小明");
+    shop->addLoan("G1", "B001", 3, 4);
+    shop->db().exec("INSERT INTO SubBook (BookCode, GuestCode, SubDate, SubDate2, SubEnd) "
+                    "VALUES ('B001', 'G1', '2026-03-01 00:00:00', '2026-03-12 00:00:00', 0)");
+    TF02_AddBook* w = TF02_AddBook::OpenOnCode(nullptr, "B001");
+    const QStringList asked = {"確定要刪除此筆記錄嗎？",
+                               "此書還有 1 筆未還的租借、1 筆預約，刪除後這些資料將找不到此書。\n確定仍要刪除？"};
+    shop->prompts.setNextAnswer(Answer::Yes);
+    shop->prompts.setNextAnswer(Answer::Cancel);
+    w->BiDiDBNavigator1->click(DBNavigator::Button::Delete);
+    QCOMPARE(shop->prompts.texts(), asked);
+    QCOMPARE(shop->count("BookDetail", "Code = 'B001'"), 1);
+
+    shop->prompts.clear();
+    shop->prompts.setNextAnswer(Answer::Yes);
+    shop->prompts.setNextAnswer(Answer::Ok);
+    w->BiDiDBNavigator1->click(DBNavigator::Button::Delete);
+    QCOMPARE(shop->prompts.texts(), asked);
+    QCOMPARE(shop->count("BookDetail", "Code = 'B001'"), 0);
+
+    // A book nothing names goes after the one question.
+    shop->prompts.clear();
+    shop->prompts.setNextAnswer(Answer::Yes);
+    w->BiDiDBNavigator1->click(DBNavigator::Button::Delete);
+    QCOMPARE(shop->prompts.texts(), QStringList({"確定要刪除此筆記錄嗎？"}));
+    QCOMPARE(shop->count("BookDetail"), 0);
 }
 
 void TestAddBook::openingOnACode()

@@ -162,6 +162,18 @@ void TestClassTree::savingANewClassNeedsAName()
     QCOMPARE(shop->prompts.last().caption, QString("空白的錯誤"));
     QCOMPARE(w->level(1)->state(), Dataset::State::Insert);
     QCOMPARE(shop->count("ClassBook"), 5);
+    QTRY_VERIFY(w->grid(1)->isEditingCell()); // the name is typed again at once
+
+    // Blanks only are no name either.
+    shop->prompts.clear();
+    typeInCell(QStringLiteral("   "));
+    QTest::keyClick(w, Qt::Key_F2);
+    QCOMPARE(shop->prompts.texts(), QStringList({"請輸入名稱！"}));
+    QCOMPARE(shop->count("ClassBook"), 5);
+    QTRY_VERIFY(w->grid(1)->isEditingCell());
+    typeInCell(QStringLiteral("童書"));
+    QTest::keyClick(w, Qt::Key_F2);
+    QCOMPARE(shop->scalar("SELECT ClassName FROM ClassBook WHERE ClassNum = 6").toString(), QString("童書"));
 }
 
 void TestClassTree::emptyLevelReachedByMouseNumbersFromItsParent()

@@ -100,7 +100,8 @@ void TestRuleWindows::repricingAsksFirst()
 
     shop->prompts.setNextAnswer(Answer::No);
     w->ActionSingle->trigger();
-    QCOMPARE(shop->prompts.texts(), QStringList({"確定要針對類別1:漫畫調價嗎？"})); // tiers in class order
+    // Several tiers share a class: the band says which one (tiers in class order).
+    QCOMPARE(shop->prompts.texts(), QStringList({"確定要針對類別1:漫畫 (0–100 元) 調價嗎？"}));
     QCOMPARE(shop->prompts.last().kind, QString("Inf"));
     shop->prompts.setNextAnswer(Answer::No);
     w->ActionAll->trigger();

@@ -102,6 +102,10 @@ void TestGuestCostRec::showDay()
     QVERIFY(!w->isVisible()); // created hidden
     QCOMPARE(w->ShowDay(day), !modes.isEmpty());
     QCOMPARE(shownColumn(w, "Mode"), modes);
+    // One day is never taken for every row: the caption and the status line name it.
+    const QString shown = day.toString("yyyy/MM/dd");
+    QCOMPARE(w->windowTitle(), day.isValid() ? "客戶交易明細（" + shown + "）" : QString("客戶交易明細"));
+    QCOMPARE(w->panelText(0), day.isValid() ? "只列出 " + shown + " 的交易" : QString("列出全部的交易"));
 }
 
 void TestGuestCostRec::closingHidesAndKeepsTheListing()

@@ -138,10 +138,16 @@ void TestGuestTop::ranking()
 
 void TestGuestTop::changesRunAtOnce()
 {
+    shop->db().exec("UPDATE Guest SET SEX = '男' WHERE GuestCode = 'G001'");
+    shop->db().exec("UPDATE Guest SET SEX = 'n' WHERE GuestCode = 'G004'");
     TF36_GuestTop* w = open();
     QCOMPARE(w->windowTitle(), QString("客戶花費統計"));
     QCOMPARE(w->dxImageEdit1->currentText(), QString("花費排名"));
     QCOMPARE(ranked(*w->qryTop), QStringList({"G001=800", "G004=200", "G002=-150"}));
+    // The sex is shown as the customer search shows it, never as stored.
+    DatasetModel* m = w->dxDBGrid1->datasetModel();
+    QCOMPARE(m->displayText(0, m->columnOf("SEX")), QString("男"));
+    QCOMPARE(m->displayText(1, m->columnOf("SEX")), QString("Unknown (未知)"));
 
     w->dxDateEdit1->setDate(QDate(2026, 2, 7));
     QCOMPARE(ranked(*w->qryTop), QStringList({"G004=1199", "G001=800", "G002=-150"}));

@@ -66,6 +66,7 @@ private slots:
     void fulfilledIsTickedInPlace();
     void newReservationsFromThePickList();
     void refusedWriteKeepsTheWindow();
+    void manyBooksAskFirst();
     void keysOfTheNewReservationWindow();
     void deleteAndTheDesksWarning();
 
@@ -316,6 +317,51 @@ void TestReservationWindows::refusedWriteKeepsTheWindow()
     QCOMPARE(shop->count("SubBook"), 0);
     n->btnCancel->click();
     QVERIFY(w->isUsable());
+}
+
+void TestReservationWindows::manyBooksAskFirst()
+{
+    for (int i = 0; i < 98; ++i) // 101 books in all
+        shop->addBook(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), "漫畫", 101);
+    TSubbook_ListSB* w = open();
+    findCustomer(w, "G001");
+    QTest::keyClick(w->edtGuest, Qt::Key_F2);
+    TSubbook_New* n = Subbook_New;
+    activate(n);
+
+    // A whole search result of more than 100 books is taken only after a question with the count.
+    shop->prompts.setNextAnswer(Answer::No);
+    QTest::keyClick(n->dxEdit1, Qt::Key_F9);
+    QCOMPARE(shop->prompts.texts(), QStringList({"搜尋結果共有 101 本書，確定要全部加入預約清單嗎？"}));
+    QVERIFY(n->pickList().isEmpty());
+    shop->prompts.setNextAnswer(Answer::Yes);
+    QTest::keyClick(n->dxEdit1, Qt::Key_F9);
+    QCOMPARE(n->pickList().size(), 101);
+    QCOMPARE(n->lstPick->count(), 101);
+
+    // Writing more than 20 asks too, naming the customer.
+    shop->prompts.clear();
+    shop->prompts.setNextAnswer(Answer::No);
+    QTest::keyClick(n->dxEdit1, Qt::Key_F11);
+    QCOMPARE(shop->prompts.texts(), QStringList({"確定要為客戶「王小明」寫入 101 筆預約嗎？"}));
+    QVERIFY(n->isVisible());
+    QCOMPARE(shop->count("SubBook"), 0);
+    shop->prompts.setNextAnswer(Answer::Yes);
+    QTest::keyClick(n->dxEdit1, Qt::Key_F11);
+    QCOMPARE(shop->count("SubBook", "GuestCode = 'G001'"), 101);
+    QVERIFY(!n->isVisible());
+
+    // 20 books or fewer are written without a question.
+    activate(w);
+    QTest::keyClick(w->edtGuest, Qt::Key_F2);
+    activate(n);
+    type(n->dxEdit1, "B");
+    QTest::keyClick(n->dxEdit1, Qt::Key_Return);
+    shop->prompts.clear();
+    QTest::keyClick(n->dxEdit1, Qt::Key_F9);
+    QTest::keyClick(n->dxEdit1, Qt::Key_F11);
+    QVERIFY(shop->prompts.shown().isEmpty());
+    QCOMPARE(shop->count("SubBook"), 104);
 }
 
 void TestReservationWindows::keysOfTheNewReservationWindow()
