@@ -36,12 +36,10 @@ const ValueItems kSex = {{QStringLiteral("n"), QStringLiteral("Unknown (未知)"
                          {QStringLiteral("女"), QStringLiteral("女")}};
 
 // Stored loan states and what the history shows for them (compared without regard to case).
-const ValueItems kStates = {{QStringLiteral("Con1"), QStringLiteral("續租")},
-                            {QStringLiteral("OVER"), QStringLiteral("逾期")},
-                            {QStringLiteral("Ret"), QStringLiteral("租借中")},
-                            {QStringLiteral("RetB"), QStringLiteral("未還")},
-                            {QStringLiteral("BCK"), QStringLiteral("以還")},
-                            {QStringLiteral("IN"), QStringLiteral("內閱")}};
+const ValueItems kStates = {
+    {QStringLiteral("Con1"), QStringLiteral("續租")},  {QStringLiteral("OVER"), QStringLiteral("逾期")},
+    {QStringLiteral("Ret"), QStringLiteral("租借中")}, {QStringLiteral("RetB"), QStringLiteral("未還")},
+    {QStringLiteral("BCK"), QStringLiteral("以還")},   {QStringLiteral("IN"), QStringLiteral("內閱")}};
 
 QVariant fieldAt(const Dataset* d, int recNo, const QString& field)
 {
@@ -75,7 +73,7 @@ TF11_FindGuest::TF11_FindGuest(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     setCaption(Action3, QStringLiteral("尋找欄位(&F)"));
     setCaption(Action4, QStringLiteral("修改(&E)"));
     setCaption(Action5, QStringLiteral("刪除(&D)"));
-    ActionGuestGraph = addBarAction(QStringLiteral("ActionGuestGraph"), QStringLiteral("期間分析(R)"), QKeySequence(),
+    ActionGuestGraph = addBarAction(QStringLiteral("ActionGuestGraph"), QStringLiteral("期間分析(&R)"), QKeySequence(),
                                     [this] { openGraph(); });
     BiDiDBNavigator1->setVisibleButtons({DBNavigator::Button::First, DBNavigator::Button::Prior,
                                          DBNavigator::Button::Next, DBNavigator::Button::Last,
@@ -154,8 +152,8 @@ void TF11_FindGuest::buildList()
     g->addColumn(QStringLiteral("PS")).band(other);
     g->setFitWidth(false); // 23 columns: the list scrolls rather than squeezing them
     g->onCellText([this](int recNo, const QString& field) {
-        if (field.compare(QLatin1String("Leave_Mon"), Qt::CaseInsensitive) == 0
-            && fieldAt(qryGuest, recNo, field).toDouble() < 0)
+        if (field.compare(QLatin1String("Leave_Mon"), Qt::CaseInsensitive) == 0 &&
+            fieldAt(qryGuest, recNo, field).toDouble() < 0)
             return kRed;
         return QColor();
     });
@@ -211,8 +209,8 @@ void TF11_FindGuest::buildBottom()
     dxDBGrid2->addColumn(QStringLiteral("Bstate"), QStringLiteral("狀態")).band(band).lookup(kStates).width(56);
     dxDBGrid2->addColumn(QStringLiteral("OverMoney"), QStringLiteral("逾期金")).band(band).number().width(56);
     dxDBGrid2->onCellText([this](int recNo, const QString& field) {
-        if (field.compare(QLatin1String("Bstate"), Qt::CaseInsensitive) == 0
-            && fieldAt(qryRent, recNo, field).toString().compare(QLatin1String("RetB"), Qt::CaseInsensitive) == 0)
+        if (field.compare(QLatin1String("Bstate"), Qt::CaseInsensitive) == 0 &&
+            fieldAt(qryRent, recNo, field).toString().compare(QLatin1String("RetB"), Qt::CaseInsensitive) == 0)
             return kRed;
         return QColor();
     });
@@ -285,19 +283,27 @@ void TF11_FindGuest::ChooseForDesk(int recNo)
         bringToFront(F00_Main);
 }
 
-void TF11_FindGuest::Action2Execute() { TF01_NewGuest::OpenForNew(this); }
+void TF11_FindGuest::Action2Execute()
+{
+    TF01_NewGuest::OpenForNew(this);
+}
 
-void TF11_FindGuest::Action3Execute() { dxImageEdit1->setFocus(); }
+void TF11_FindGuest::Action3Execute()
+{
+    dxImageEdit1->setFocus();
+}
 
-void TF11_FindGuest::Action4Execute() { TF01_NewGuest::OpenForEdit(this, currentCode()); }
+void TF11_FindGuest::Action4Execute()
+{
+    TF01_NewGuest::OpenForEdit(this, currentCode());
+}
 
 void TF11_FindGuest::Action5Execute()
 {
     if (!qryGuest->isOpen() || qryGuest->recNo() < 1)
         return;
     if (Prompts::confirm(QStringLiteral("確定要刪除此筆資料！"), QStringLiteral("刪除"), Buttons::OkCancel,
-                         QStringLiteral("Waning"))
-        != Answer::Ok)
+                         QStringLiteral("Waning")) != Answer::Ok)
         return;
     qryGuest->remove();
 }

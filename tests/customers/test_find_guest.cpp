@@ -1,26 +1,31 @@
 // The customer search: the starting list, the search by each field with the closed
 // accounts box and awkward values, the loan history and its filter, Home, the delete
 // with its guard, the registration and chart it opens, and the hand-over to the desk.
+#include "app/RegisterWindows.h"
 #include "customers/CustomerTarget.h"
 #include "customers/UF01_NewGuest.h"
 #include "customers/UF11_FindGuest.h"
 #include "desk/UF00_Main.h"
 #include "framework/DBGrid.h"
 #include "framework/DBNavigator.h"
-#include "app/RegisterWindows.h"
 #include "framework/WindowRegistry.h"
 #include "support/TestShop.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
-void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void runDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QStringList codes(const Dataset& d)
 {
@@ -140,7 +145,11 @@ void TestFindGuest::startingListAndItsLook()
     QCOMPARE(w->panelText(1), QString("2/總筆數：5　　"));
     QCOMPARE(w->Action2->text(), QString("新增()"));
     QCOMPARE(w->Action2->iconText(), QString("新增客戶(&C)"));
-    QCOMPARE(w->ActionGuestGraph->text(), QString("期間分析(R)"));
+    QCOMPARE(w->ActionGuestGraph->text(), QString("期間分析(&R)"));
+    // The letter it shows is its Alt key.
+    auto* chartButton = qobject_cast<QAbstractButton*>(w->actionBar()->widgetForAction(w->ActionGuestGraph));
+    QVERIFY(chartButton);
+    QCOMPARE(chartButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R));
 }
 
 void TestFindGuest::search_data()
@@ -175,7 +184,8 @@ void TestFindGuest::search()
     QVERIFY2(shop->prompts.shown().isEmpty(), qPrintable(shop->prompts.texts().join('|')));
     QCOMPARE(codes(*w->qryGuest), found);
     QCOMPARE(w->dxEdit1->selectedText(), value);
-    QCOMPARE(w->panelText(1), found.isEmpty() ? QString("新增.../總筆數：0　　") : QString("1/總筆數：%1　　").arg(found.size()));
+    QCOMPARE(w->panelText(1),
+             found.isEmpty() ? QString("新增.../總筆數：0　　") : QString("1/總筆數：%1　　").arg(found.size()));
 }
 
 void TestFindGuest::keysOfTheSearchBar()
