@@ -81,12 +81,12 @@ void registerWindows()
         F41_GuestGraph = w;
         return w;
     });
-    // A new one each time, for the book current in the book search (every book when it has none);
-    // the book search shows it modally.
+    // A new one each time, for the book current in the book search (every book when it has none).
+    // It is not shown here: the book search shows it modally, once. A window shown, hidden and
+    // shown again at once to become modal was sometimes never drawn, and held every other window.
     registerWindow(QStringLiteral("TF11_2BookGraph"), [](QWidget* owner) -> QWidget* {
         auto* w = new TF11_2BookGraph(owner, F11_FindBook ? F11_FindBook->currentCode() : QString());
         centreOnScreen(w, owner);
-        w->show();
         return w;
     });
     registerWindow(QStringLiteral("TTimeRank"), [](QWidget* owner) { return openSingle(TimeRank1, owner); });

@@ -61,7 +61,7 @@ TF11_FindBook::TF11_FindBook(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     setCaption(Action3, QStringLiteral("修改(&M)"));
     setCaption(Action4, QStringLiteral("刪除(&D)"));
     setCaption(Action5, QStringLiteral("查詢(&F)"));
-    ActionBookGraph = addBarAction(QStringLiteral("ActionBookGraph"), QStringLiteral("租借分析(R)"), QKeySequence(),
+    ActionBookGraph = addBarAction(QStringLiteral("ActionBookGraph"), QStringLiteral("租借分析(&R)"), QKeySequence(),
                                    [this] { openGraph(); });
     BiDiDBNavigator1->setVisibleButtons(
         {DBNavigator::Button::First, DBNavigator::Button::Prior, DBNavigator::Button::Next, DBNavigator::Button::Last});

@@ -97,7 +97,7 @@ TF11_FindGuest::TF11_FindGuest(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     setCaption(Action3, QStringLiteral("尋找欄位(&F)"));
     setCaption(Action4, QStringLiteral("修改(&E)"));
     setCaption(Action5, QStringLiteral("刪除(&D)"));
-    ActionGuestGraph = addBarAction(QStringLiteral("ActionGuestGraph"), QStringLiteral("期間分析(R)"), QKeySequence(),
+    ActionGuestGraph = addBarAction(QStringLiteral("ActionGuestGraph"), QStringLiteral("期間分析(&R)"), QKeySequence(),
                                     [this] { openGraph(); });
     BiDiDBNavigator1->setVisibleButtons({DBNavigator::Button::First, DBNavigator::Button::Prior,
                                          DBNavigator::Button::Next, DBNavigator::Button::Last,

@@ -1,12 +1,16 @@
 // The paged line chart, the depth effect and the item charts.
 #include "framework/PagedChart.h"
 
+#include "framework/DatasetModel.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsSimpleTextItem>
 #include <QHorizontalStackedBarSeries>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPieLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -32,7 +36,67 @@ void setWholeRange(QValueAxis* axis, double lo, double hi)
     }
 }
 
+// The locale of the numbers the chart library writes itself (axes, bar labels): its group
+// separator is the comma, as in the grids.
+const QLocale& chartLocale()
+{
+    static const QLocale taiwan(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    return taiwan;
+}
+
+void localiseNumbers(QChart* chart)
+{
+    chart->setLocale(chartLocale());
+    chart->setLocalizeNumbers(true); // the axes' "%.0f" then groups the thousands
+}
+
+// A value label: the figure in its series' colour on a white ground, so that a line or a marker
+// under it never hides a digit or a minus sign.
+class ValueTag : public QGraphicsSimpleTextItem {
+public:
+    explicit ValueTag(QGraphicsItem* parent) : QGraphicsSimpleTextItem(parent) { setZValue(1000); }
+    QRectF boundingRect() const override { return QGraphicsSimpleTextItem::boundingRect().adjusted(-3, -1, 3, 1); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(m_edge, 1));
+        painter->setBrush(QColor(255, 255, 255, 235));
+        painter->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        painter->restore();
+        QGraphicsSimpleTextItem::paint(painter, option, widget);
+    }
+    void setEdge(const QColor& edge) { m_edge = edge; }
+
+private:
+    QColor m_edge;
+};
+
+const int kNoDataKey = 0x4e44; // the data key that marks the "無資料" text of a chart
+
+QGraphicsSimpleTextItem* noDataItem(const QChart* chart)
+{
+    for (QGraphicsItem* item : chart->childItems())
+        if (item->data(kNoDataKey).toBool())
+            return static_cast<QGraphicsSimpleTextItem*>(item);
+    return nullptr;
+}
+
+void centreNoData(QChart* chart)
+{
+    if (QGraphicsSimpleTextItem* text = noDataItem(chart)) {
+        const QRectF area = chart->plotArea().isEmpty() ? chart->rect() : chart->plotArea();
+        const QRectF box = text->boundingRect();
+        text->setPos(area.center() - QPointF(box.width() / 2, box.height() / 2));
+    }
+}
+
 } // namespace
+
+QString chartNumber(double value)
+{
+    return formatNumber(std::round(value), QStringLiteral(",0"));
+}
 
 QColor chartColour(int index)
 {
@@ -53,6 +117,32 @@ QString periodLabel(const QString& key)
 }
 
 namespace ItemCharts {
+
+void showNoData(QChart* chart, bool empty)
+{
+    QGraphicsSimpleTextItem* text = noDataItem(chart);
+    if (!text && !empty)
+        return;
+    if (!text) {
+        text = new QGraphicsSimpleTextItem(QString::fromUtf16(kNoData), chart);
+        text->setData(kNoDataKey, true);
+        text->setZValue(1000);
+        QFont f = text->font();
+        f.setPointSize(f.pointSize() + 8);
+        f.setBold(true);
+        text->setFont(f);
+        text->setBrush(QColor(0x80, 0x80, 0x80));
+        QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] { centreNoData(chart); });
+    }
+    text->setVisible(empty);
+    centreNoData(chart);
+}
+
+bool saysNoData(const QChart* chart)
+{
+    const QGraphicsSimpleTextItem* text = noDataItem(chart);
+    return text && text->isVisible();
+}
 
 void setDepth(QChart* chart, int depth)
 {
@@ -84,6 +174,8 @@ PagedChart::PagedChart(QWidget* parent) : QChartView(parent)
     QChart* c = chart();
     c->setBackgroundVisible(false);
     c->legend()->setAlignment(Qt::AlignBottom);
+    localiseNumbers(c);
+    connect(c, &QChart::plotAreaChanged, this, [this] { placeValueLabels(); });
     m_axisX = new QBarCategoryAxis(c);
     m_axisY = new QValueAxis(c);
     m_axisY->setLabelFormat(QStringLiteral("%.0f"));
@@ -95,26 +187,26 @@ PagedChart::PagedChart(QWidget* parent) : QChartView(parent)
 
 int PagedChart::addSeries(const Style& style)
 {
+    // Every line shows its points, so that a single point is seen; a later series is drawn over
+    // an earlier one with a thinner pen and smaller markers, so that equal values leave the earlier
+    // one showing around it.
+    const int order = int(m_lines.size());
+    const qreal marker = std::max(5, (style.markers ? 12 : 10) - 2 * order);
     auto* line = new QLineSeries(this);
     line->setName(style.name);
     QPen pen(style.colour);
-    pen.setWidth(2);
+    pen.setWidthF(std::max(1.5, 4.5 - 1.0 * order));
     line->setPen(pen);
     line->setColor(style.colour);
-    line->setPointsVisible(style.markers);
-    if (style.markers)
-        line->setMarkerSize(8);
-    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
-    line->setPointLabelsClipping(false);
-    line->setPointLabelsColor(style.colour.darker(130));
+    line->setPointsVisible(true);
+    line->setMarkerSize(marker);
     auto* shade = new QLineSeries(this);
     QPen shadePen(QColor(0, 0, 0, 45));
-    shadePen.setWidth(5);
+    shadePen.setWidthF(pen.widthF() + 3);
     shade->setPen(shadePen);
     shade->setColor(QColor(0, 0, 0, 45));
-    shade->setPointsVisible(style.markers);
-    if (style.markers)
-        shade->setMarkerSize(9);
+    shade->setPointsVisible(true);
+    shade->setMarkerSize(marker + 1);
     m_styles << style;
     m_lines << line;
     m_shades << shade;
@@ -174,6 +266,14 @@ void PagedChart::setPageSize(int points)
 QStringList PagedChart::shownLabels() const
 {
     return m_labels.mid(m_first, m_pageSize);
+}
+
+QString PagedChart::shownSpan() const
+{
+    const QStringList labels = shownLabels();
+    if (labels.isEmpty())
+        return {};
+    return labels.size() == 1 ? labels.first() : labels.first() + QStringLiteral(" ~ ") + labels.last();
 }
 
 QVector<double> PagedChart::shownValues(int series) const
@@ -253,11 +353,15 @@ void PagedChart::render()
         // A hidden series stays in the legend, greyed, so a click on its name brings it back.
         line->replace(st.visible ? points : QList<QPointF>());
         shaded[s] = st.visible && m_3d ? points : QList<QPointF>();
-        line->setPointLabelsVisible(st.valueLabels);
         for (QLegendMarker* m : chart()->legend()->markers(line))
             m->setLabelBrush(st.visible ? QBrush(Qt::black) : QBrush(Qt::gray));
     }
-    m_axisX->setCategories(labels);
+    // An empty list of categories leaves the axis's last labels drawn: they are hidden instead.
+    if (labels.isEmpty())
+        m_axisX->clear();
+    else
+        m_axisX->setCategories(labels);
+    m_axisX->setLabelsVisible(!labels.isEmpty());
     if (hi <= lo)
         hi = lo + 10;
     setWholeRange(m_axisY, lo, hi + (hi - lo) * 0.08); // room for the value labels above the top point
@@ -269,18 +373,118 @@ void PagedChart::render()
             p += offset;
         m_shades[s]->replace(points);
     }
+    ItemCharts::showNoData(chart(), pointCount() == 0);
+    placeValueLabels();
+}
+
+void PagedChart::placeValueLabels()
+{
+    QChart* c = chart();
+    const QRectF plot = c->plotArea();
+    int used = 0;
+    const int shown = int(shownLabels().size());
+    QList<QVector<double>> values;
+    for (int s = 0; s < m_lines.size(); ++s)
+        values << shownValues(s);
+    for (int i = 0; i < shown; ++i) {
+        QList<QRectF> taken; // the labels of this point so far
+        for (int s = 0; s < m_lines.size(); ++s) {
+            const Style& st = m_styles[s];
+            if (!st.visible || !st.valueLabels)
+                continue;
+            if (used == m_tags.size())
+                m_tags << new ValueTag(c);
+            auto* tag = static_cast<ValueTag*>(m_tags[used++]);
+            tag->setText(chartNumber(values[s].value(i)));
+            tag->setBrush(st.colour.darker(130));
+            tag->setEdge(st.colour.lighter(150));
+            const QPointF at = c->mapToPosition(QPointF(i, values[s].value(i)), m_lines[s]);
+            const QRectF box = tag->boundingRect();
+            const qreal gap = m_lines[s]->markerSize() / 2 + 2;
+            // Above the point; below it when the top of the plot is too near; clear of the labels
+            // of the same point, higher (or lower) one by one.
+            QRectF place(at.x() - box.width() / 2, at.y() - gap - box.height(), box.width(), box.height());
+            const bool below = place.top() < plot.top();
+            if (below)
+                place.moveTop(at.y() + gap);
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const QRectF& other : taken) {
+                    if (place.intersects(other)) {
+                        place.moveTop(below ? other.bottom() + 1 : other.top() - 1 - place.height());
+                        moved = true;
+                    }
+                }
+            }
+            taken << place;
+            tag->setPos(place.topLeft() - box.topLeft());
+            tag->show();
+        }
+    }
+    for (int k = used; k < m_tags.size(); ++k)
+        m_tags[k]->hide();
+}
+
+QStringList PagedChart::shownValueLabels() const
+{
+    QStringList out;
+    for (QGraphicsSimpleTextItem* tag : m_tags)
+        if (tag->isVisible())
+            out << tag->text();
+    return out;
+}
+
+bool PagedChart::saysNoData() const
+{
+    return ItemCharts::saysNoData(chart());
 }
 
 namespace ItemCharts {
 
 namespace {
 
+const int kBarTagKey = 0x4254;   // the item's place on a value label of a bar chart
+const int kBarValueKey = 0x4255; // its value
+
+// Takes every series and axis off a chart that a view may show: the chart stays, the items go
+// once the event loop is back (the library drops their drawings the same way).
+void clearChart(QChart* chart)
+{
+    for (QAbstractSeries* s : chart->series()) {
+        chart->removeSeries(s);
+        s->deleteLater();
+    }
+    for (QAbstractAxis* a : chart->axes()) {
+        chart->removeAxis(a);
+        a->deleteLater();
+    }
+    for (QGraphicsItem* item : chart->childItems())
+        if (item->data(kBarTagKey).isValid())
+            item->hide();
+}
+
+// The value labels of horizontal bars, just past the end of each bar.
+void placeBarTags(QChart* chart)
+{
+    QAbstractSeries* series = chart->series().value(0);
+    if (!series)
+        return;
+    for (QGraphicsItem* item : chart->childItems()) {
+        if (!item->data(kBarTagKey).isValid() || !item->isVisible())
+            continue;
+        const double value = item->data(kBarValueKey).toDouble();
+        const QPointF end = chart->mapToPosition(QPointF(value, item->data(kBarTagKey).toInt()), series);
+        const QRectF box = item->boundingRect();
+        const qreal x = value < 0 ? end.x() - 4 - box.width() : end.x() + 4;
+        item->setPos(QPointF(x, end.y() - box.height() / 2) - box.topLeft());
+    }
+}
 
 // One stack per item holding only that item's value, so every item has a full-width bar in its
 // own colour, a category named after it and a legend entry.
-QChart* barChart(QAbstractBarSeries* series, QAbstractAxis* names, const QList<Item>& items, bool gradient)
+void fillBars(QChart* chart, QAbstractBarSeries* series, const QList<Item>& items, bool gradient)
 {
-    auto* chart = new QChart;
+    clearChart(chart);
     QStringList categories;
     for (int i = 0; i < items.size(); ++i)
         categories << QStringLiteral("%1").arg(items[i].name);
@@ -303,7 +507,8 @@ QChart* barChart(QAbstractBarSeries* series, QAbstractAxis* names, const QList<I
     }
     series->setBarWidth(0.8);
     chart->addSeries(series);
-    static_cast<QBarCategoryAxis*>(names)->append(categories);
+    auto* names = new QBarCategoryAxis;
+    names->append(categories);
     auto* values = new QValueAxis;
     values->setLabelFormat(QStringLiteral("%.0f"));
     const bool horizontal = series->type() == QAbstractSeries::SeriesTypeHorizontalStackedBar;
@@ -316,25 +521,57 @@ QChart* barChart(QAbstractBarSeries* series, QAbstractAxis* names, const QList<I
         lo = std::min(lo, item.value);
         hi = std::max(hi, item.value);
     }
-    setWholeRange(values, lo, hi > lo ? hi * 1.1 : lo + 10);
+    // Room beyond the longest bar for its label.
+    setWholeRange(values, lo < 0 ? lo * (horizontal ? 1.25 : 1.1) : lo,
+                  hi > lo ? hi * (horizontal ? 1.25 : 1.1) : lo + 10);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    return chart;
+    showNoData(chart, items.isEmpty());
 }
 
 } // namespace
 
-QChart* bars(const QList<Item>& items)
+QChart* newChart()
 {
-    return barChart(new QStackedBarSeries, new QBarCategoryAxis, items, false);
+    auto* chart = new QChart;
+    localiseNumbers(chart);
+    return chart;
 }
 
-QChart* horizontalBars(const QList<Item>& items)
+void setBars(QChart* chart, const QList<Item>& items)
 {
-    auto* series = new QHorizontalStackedBarSeries;
-    QChart* chart = barChart(series, new QBarCategoryAxis, items, true);
-    series->setLabelsFormat(QStringLiteral("@value"));
-    series->setLabelsVisible(true);
-    return chart;
+    fillBars(chart, new QStackedBarSeries, items, false);
+}
+
+void setHorizontalBars(QChart* chart, const QList<Item>& items)
+{
+    fillBars(chart, new QHorizontalStackedBarSeries, items, true);
+    // The figures are our own labels: the library's would write a million as 8.88813e+06.
+    QList<QGraphicsItem*> tags;
+    for (QGraphicsItem* item : chart->childItems())
+        if (item->data(kBarTagKey).isValid())
+            tags << item;
+    if (tags.isEmpty()) // the first drawing: the labels follow the plot area from now on
+        QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] { placeBarTags(chart); });
+    for (int i = 0; i < items.size(); ++i) {
+        if (i == tags.size())
+            tags << new ValueTag(chart);
+        auto* tag = static_cast<ValueTag*>(tags[i]);
+        tag->setText(chartNumber(items[i].value));
+        tag->setEdge(chartColour(i).lighter(150));
+        tag->setData(kBarTagKey, i);
+        tag->setData(kBarValueKey, items[i].value);
+        tag->show();
+    }
+    placeBarTags(chart);
+}
+
+QStringList barValueLabels(const QChart* chart)
+{
+    QMap<int, QString> byPlace;
+    for (QGraphicsItem* item : chart->childItems())
+        if (item->data(kBarTagKey).isValid() && item->isVisible())
+            byPlace.insert(item->data(kBarTagKey).toInt(), static_cast<QGraphicsSimpleTextItem*>(item)->text());
+    return byPlace.values();
 }
 
 QList<Item> mergeSmall(const QList<Item>& items, double share)
@@ -359,7 +596,7 @@ QList<Item> mergeSmall(const QList<Item>& items, double share)
 
 QChart* pie(const QList<Item>& items, qreal startAngle, PieLabels labels)
 {
-    auto* chart = new QChart;
+    QChart* chart = newChart();
     auto* series = new QPieSeries;
     series->setPieSize(0.7);
     chart->addSeries(series);
@@ -386,8 +623,15 @@ void setPieItems(QChart* chart, const QList<Item>& items, PieLabels labels)
                             ? QStringLiteral("%1 %").arg(qRound(share))
                             : QStringLiteral("%1 %2%").arg(items[i].name).arg(share, 0, 'f', 1));
         slice->setLabelVisible(true);
+        // A share alone fits inside its slice, where turning never takes it past the chart's edge
+        // to be cut; a name with its share goes outside on a pie small enough to leave it room.
+        slice->setLabelPosition(labels == PieLabels::Percent ? QPieSlice::LabelInsideHorizontal
+                                                             : QPieSlice::LabelOutside);
+        slice->setLabelColor(labels == PieLabels::Percent ? QColor(Qt::white) : QColor(Qt::black));
         slice->setProperty("itemName", items[i].name);
     }
+    series->setPieSize(labels == PieLabels::Percent ? 0.8 : 0.55);
+    showNoData(chart, items.isEmpty());
     if (labels == PieLabels::Percent) // the legend names the slices; their labels show the share
         for (QLegendMarker* m : chart->legend()->markers(series))
             if (auto* pm = qobject_cast<QPieLegendMarker*>(m))

@@ -43,6 +43,9 @@ Tfm_BaseIS::Tfm_BaseIS(QWidget* owner) : Tfm_Base(owner)
                               [this] { ActionMenuExecute(); });
     Action12_Close = createAction(QStringLiteral("Action12_Close"), QStringLiteral("關閉(F12)"), Qt::Key_F12,
                                   [this] { exitWindow(); });
+    // A held F12 closes one window: its repeats would go on to the window under it, down to the
+    // desk, whose F12 ends the program (F12 pressed while a slow chart opened closed them all).
+    Action12_Close->setAutoRepeat(false);
 
     m_sepAfterHelp = new QAction(this);
     m_sepAfterHelp->setSeparator(true);

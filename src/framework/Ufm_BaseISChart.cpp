@@ -2,7 +2,9 @@
 #include "framework/Ufm_BaseISChart.h"
 
 #include "db/Clock.h"
+#include "framework/ChartPrint.h"
 #include "framework/DatasetModel.h"
+#include "framework/DateRange.h"
 #include "framework/PagedChart.h"
 #include "framework/ShopApplication.h"
 
@@ -19,6 +21,10 @@
 
 Tfm_BaseISChart::Tfm_BaseISChart(QWidget* owner) : Tfm_BaseIS(owner)
 {
+    // Home does nothing on a chart: without its button "H&ome" leaves Alt+O to "確定(&O)" (hidden
+    // before that button is made, which would otherwise give its letter up to the bar's for good).
+    setButtonVisible(ActionMenu, false);
+    ActionMenu->setEnabled(false);
     auto* top = new QToolBar(QStringLiteral("分析期間"), this);
     top->setObjectName(QStringLiteral("PeriodBar"));
     top->setMovable(false);
@@ -63,7 +69,12 @@ Tfm_BaseISChart::Tfm_BaseISChart(QWidget* owner) : Tfm_BaseIS(owner)
     DateBar->addWidget(edtDate2);
     DateBar->addWidget(btnOK);
     addToolBar(Qt::TopToolBarArea, DateBar);
-    connect(btnOK, &QPushButton::clicked, this, [this] { guarded([this] { RangeConfirmed(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (checkDateRange(edtDate1, edtDate2, windowTitle()))
+                RangeConfirmed();
+        });
+    });
 
     Chart1 = new PagedChart(surface());
     Chart1->setObjectName(QStringLiteral("Chart1"));
@@ -80,6 +91,12 @@ Tfm_BaseISChart::Tfm_BaseISChart(QWidget* owner) : Tfm_BaseIS(owner)
     setCaption(Action5, QStringLiteral("顯示數值(&S)"));
     Action6 = addBarAction(QStringLiteral("Action6"), QStringLiteral("2D/3D(&D)"), Qt::Key_F6,
                            [this] { Chart1->set3D(!Chart1->is3D()); });
+    ActionPrint = addBarAction(
+        QStringLiteral("ActionPrint"), QStringLiteral("列印(&P)…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+        [this] {
+            previewChartPrint({Chart1}, {windowTitle(), printSubtitle(), Clock::now()}, this);
+        },
+        Action12_Close);
 
     setRange(Clock::today().addDays(-30), Clock::today());
     ChartGroupExpr = groupExpr(m_period, ChartDateField);
@@ -112,6 +129,16 @@ void Tfm_BaseISChart::applyPeriod(Period period)
     ChartGroupExpr = groupExpr(period, ChartDateField);
     DateBar->setVisible(period == Period::Range);
     PeriodChanged();
+}
+
+QString Tfm_BaseISChart::printSubtitle() const
+{
+    QString text = QStringLiteral("分析期間：") + periodButtons.value(int(m_period))->text();
+    if (m_period == Period::Range)
+        text += QStringLiteral("（%1 到 %2）")
+                    .arg(fromDate().toString(kShownDateFormat), toDate().toString(kShownDateFormat));
+    const QString span = Chart1->shownSpan();
+    return span.isEmpty() ? text : text + QStringLiteral("，圖中 ") + span;
 }
 
 QDate Tfm_BaseISChart::fromDate() const

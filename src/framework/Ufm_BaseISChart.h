@@ -47,8 +47,11 @@ public:
     QPushButton* btnOK = nullptr;
     PagedChart* Chart1 = nullptr;
     QAction* Action6 = nullptr;
+    QAction* ActionPrint = nullptr; // "列印(&P)…": the chart as drawn
 
 protected:
+    // The line under the printout's title: the period and the points shown; windows add their key.
+    virtual QString printSubtitle() const;
     // After the period changed (the expression and the bar are already set): rerun the query.
     virtual void PeriodChanged() {}
     // "確定(&O)" of the date range bar.

@@ -4,6 +4,7 @@
 
 #include "core/UCustomDB.h"
 #include "framework/PagedChart.h"
+#include "framework/WorkProgress.h"
 #include "staff/WorkFeatRules.h"
 
 TF35_1WorkChart* F35_1WorkChart = nullptr;
@@ -24,8 +25,14 @@ void TF35_1WorkChart::SetWorker(const QString& code)
     draw();
 }
 
+QString TF35_1WorkChart::printSubtitle() const
+{
+    return panelText(0) + QStringLiteral("　") + Tfm_BaseISChart::printSubtitle();
+}
+
 void TF35_1WorkChart::draw()
 {
+    const WorkProgress progress(period() != Period::Range); // the employee's whole journal
     const std::vector<WorkFeat::Point> points = period() == Period::Range
                                                     ? WorkFeat::byDay(db(), ChartKey, fromDate(), toDate())
                                                     : WorkFeat::byPeriod(db(), ChartKey, ChartGroupExpr);

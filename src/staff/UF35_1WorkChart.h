@@ -15,6 +15,7 @@ public:
 protected:
     void PeriodChanged() override { draw(); }
     void RangeConfirmed() override { draw(); }
+    QString printSubtitle() const override;
 
 private:
     void draw();

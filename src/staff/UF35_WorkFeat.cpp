@@ -4,9 +4,13 @@
 #include "core/UCustomDB.h"
 #include "db/Clock.h"
 #include "db/Dataset.h"
+#include "framework/ChartPrint.h"
 #include "framework/DBGrid.h"
+#include "framework/DateRange.h"
+#include "framework/ListOutput.h"
 #include "framework/PagedChart.h"
 #include "framework/ShopApplication.h"
+#include "framework/WorkProgress.h"
 #include "staff/UF35_1WorkChart.h"
 #include "staff/WorkFeatRules.h"
 
@@ -24,22 +28,15 @@ TF35_WorkFeat* F35_WorkFeat = nullptr;
 
 namespace {
 
-QChartView* chartView(QWidget* parent, const QString& name)
+// Each view keeps its one chart for the window's life; a search draws the chart anew in place.
+QChartView* chartView(QWidget* parent, const QString& name, QChart* chart)
 {
-    auto* v = new QChartView(parent);
+    ItemCharts::setDepth(chart, 35);
+    auto* v = new QChartView(chart, parent);
     v->setObjectName(name);
     v->setRenderHint(QPainter::Antialiasing);
     v->setBackgroundBrush(Qt::white);
     return v;
-}
-
-// Swaps the chart a view shows; the view owns it and drops the one before.
-void replaceChart(QChartView* view, QChart* chart)
-{
-    QChart* old = view->chart();
-    ItemCharts::setDepth(chart, 35);
-    view->setChart(chart);
-    old->deleteLater(); // a paint of the view may still be under way
 }
 
 } // namespace
@@ -48,6 +45,10 @@ TF35_WorkFeat::TF35_WorkFeat(QWidget* owner) : Tfm_BaseIS(owner)
 {
     setObjectName(QStringLiteral("F35_WorkFeat"));
     setWindowTitle(QStringLiteral("員工業績統計"));
+    // Home does nothing here, and its "H&ome" would take Alt+O from "確定(&O)" (a button that gave
+    // its letter up to the bar does not get it back): no Home button, before the button is made.
+    setButtonVisible(ActionMenu, false);
+    ActionMenu->setEnabled(false);
 
     auto* layout = new QVBoxLayout(surface());
     layout->setContentsMargins(2, 2, 2, 2);
@@ -84,9 +85,9 @@ TF35_WorkFeat::TF35_WorkFeat(QWidget* owner) : Tfm_BaseIS(owner)
     dxDBGrid1->setDataset(qryWork);
     Charts = new QStackedWidget(split);
     Charts->setObjectName(QStringLiteral("Charts"));
-    chtBar = chartView(Charts, QStringLiteral("chtBar"));
-    chtPie = chartView(Charts, QStringLiteral("chtPie"));
-    chtHBar = chartView(Charts, QStringLiteral("chtHBar"));
+    chtBar = chartView(Charts, QStringLiteral("chtBar"), ItemCharts::newChart());
+    chtPie = chartView(Charts, QStringLiteral("chtPie"), ItemCharts::pie({}, m_angle));
+    chtHBar = chartView(Charts, QStringLiteral("chtHBar"), ItemCharts::newChart());
     for (QChartView* v : {chtBar, chtPie, chtHBar})
         Charts->addWidget(v);
     split->setSizes({160, 440});
@@ -101,19 +102,40 @@ TF35_WorkFeat::TF35_WorkFeat(QWidget* owner) : Tfm_BaseIS(owner)
     });
 
     setCaption(Action2, QStringLiteral("長條圖(&L)"));
-    setCaption(Action3, QStringLiteral("圓餅圖(&O)"));
+    setCaption(Action3, QStringLiteral("圓餅圖")); // "確定(&O)" above keeps the letter O
     setCaption(Action4, QStringLiteral("橫條圖(&M)"));
     setButtonVisible(Action5, false); // the window has nothing to find
     Action6 = addBarAction(QStringLiteral("Action6"), QStringLiteral("員工期間圖(&C)"), Qt::Key_F6,
                            [this] { openPeriodChart(); });
+    // The list prints and exports as every list does; the chart shown prints as drawn.
+    ActionPrint = addBarAction(
+        QStringLiteral("ActionPrint"), QStringLiteral("列印(&P)…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+        [this] { printList(*dxDBGrid1, windowTitle(), rangeText(), this); }, Action12_Close);
+    ActionExportCsv = addBarAction(
+        QStringLiteral("ActionExportCsv"), QStringLiteral("匯出 CSV…"), QKeySequence(),
+        [this] { exportListCsv(*dxDBGrid1, windowTitle(), this); }, Action12_Close);
+    ActionPrintChart = addBarAction(
+        QStringLiteral("ActionPrintChart"), QStringLiteral("列印圖表…"), QKeySequence(),
+        [this] {
+            previewChartPrint({Charts->currentWidget()}, {windowTitle(), rangeText(), Clock::now()}, this);
+        },
+        Action12_Close);
 
     Search();
     showChart(chtBar);
     resize(900, 680);
 }
 
+QString TF35_WorkFeat::rangeText() const
+{
+    return QStringLiteral("日期：%1 到 %2").arg(m_from.toString(kShownDateFormat), m_to.toString(kShownDateFormat));
+}
+
 void TF35_WorkFeat::Search()
 {
+    if (!checkDateRange(edtDate1, edtDate2, windowTitle()))
+        return;
+    const WorkProgress progress(edtDate1->date().daysTo(edtDate2->date()) > 92); // a year takes seconds
     qryWork->close();
     qryWork->setSql(WorkFeat::listingStatement());
     qryWork->clearParams();
@@ -121,6 +143,8 @@ void TF35_WorkFeat::Search()
     for (auto it = p.cbegin(); it != p.cend(); ++it)
         qryWork->setParam(it.key(), it.value());
     qryWork->open();
+    m_from = edtDate1->date();
+    m_to = edtDate2->date();
     draw();
 }
 
@@ -131,9 +155,9 @@ void TF35_WorkFeat::draw()
     const int cost = qryWork->fieldIndex(QStringLiteral("TotCost"));
     for (int r = 1; r <= qryWork->recordCount(); ++r)
         items << ItemCharts::Item{qryWork->valueAt(r, name).toString(), qryWork->valueAt(r, cost).toDouble()};
-    replaceChart(chtBar, ItemCharts::bars(items));
-    replaceChart(chtPie, ItemCharts::pie(ItemCharts::mergeSmall(items, 0.05), m_angle));
-    replaceChart(chtHBar, ItemCharts::horizontalBars(items));
+    ItemCharts::setBars(chtBar->chart(), items);
+    ItemCharts::setPieItems(chtPie->chart(), ItemCharts::mergeSmall(items, 0.05));
+    ItemCharts::setHorizontalBars(chtHBar->chart(), items);
 }
 
 void TF35_WorkFeat::showChart(QChartView* chart)

@@ -4,6 +4,8 @@
 
 #include "framework/Ufm_BaseIS.h"
 
+#include <QDate>
+
 class Dataset;
 class DBGrid;
 class QChartView;
@@ -33,6 +35,9 @@ public:
     QChartView* chtHBar = nullptr;
     QTimer* tmrPie = nullptr;
     QAction* Action6 = nullptr;
+    QAction* ActionPrint = nullptr;      // "列印(&P)…" of the list
+    QAction* ActionExportCsv = nullptr;  // "匯出 CSV…"
+    QAction* ActionPrintChart = nullptr; // "列印圖表…": the chart shown
 
 protected:
     void Action2Execute() override;
@@ -43,8 +48,10 @@ private:
     void showChart(QChartView* chart);
     void draw();
     void openPeriodChart();
+    QString rangeText() const; // the dates of the list shown
 
     qreal m_angle = 15;
+    QDate m_from, m_to;
 };
 
 extern TF35_WorkFeat* F35_WorkFeat;

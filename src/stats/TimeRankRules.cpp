@@ -65,9 +65,11 @@ QString ageLabel(const QVariant& band, int width)
 
 namespace {
 
-// The pieces the statement and run() share.
+// The pieces the statement and run() share. The shop's own account is the in-store band whatever
+// its birthday (the shop's creation date, which would put every in-store reading in 0 ~ 9).
 const QString kBandOfG =
-    QStringLiteral("min((:ThisYear - CAST(substr(G.Birthday, 1, 4) AS INTEGER)) / :Width, :ShopBand)");
+    QStringLiteral("CASE WHEN G.GuestCode = :Shop THEN :ShopBand "
+                   "ELSE min((:ThisYear - CAST(substr(G.Birthday, 1, 4) AS INTEGER)) / :Width, :ShopBand) END");
 
 QString inStoreFilter(const Options& o)
 {
@@ -138,6 +140,7 @@ Params params(const Options& o, const QDate& from, const QDate& to)
         p.insert(QStringLiteral("Width"), o.ageWidth);
         p.insert(QStringLiteral("ShopBand"), shopBand(o.ageWidth));
         p.insert(QStringLiteral("ThisYear"), Clock::today().year()); // an age is a difference of calendar years
+        p.insert(QStringLiteral("Shop"), Schema::kShopAccount);
     }
     static const QString sexes[] = {QString(), QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("n")};
     if (o.sex != Sex::Any)
@@ -157,10 +160,21 @@ namespace {
 
 constexpr int kNoBirthday = std::numeric_limits<int>::max(); // sorts after every band
 
+// Codes match as the engine matches text, without regard to the case of ASCII letters: a loan
+// may carry a book code typed in another case than the catalogue's.
+std::string_view folded(std::string_view code, std::string& buffer)
+{
+    buffer.assign(code);
+    for (char& c : buffer)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return buffer;
+}
+
 // The engine's binary order of texts is the byte order of their UTF-8, as std::string's.
 struct Book {
-    std::string name, vol;
-    int klass = -1; // place in the class names; -1 while the book (or its class) is not read
+    std::string code, name, vol; // the catalogue's code, as it is written there
+    int klass = -1;              // place in the class names; -1 while the book (or its class) is not read
     int over18 = 0;
 };
 
@@ -200,17 +214,24 @@ QString booksStatement(const Options& o)
 
 } // namespace
 
-std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QDate& to)
+QString tieText(const Tie& tie)
+{
+    const QString text = QStringLiteral("第 %1 名同分尚有 %2 本").arg(tie.rank).arg(tie.more);
+    return tie.group.isEmpty() ? text : tie.group + QStringLiteral("：") + text;
+}
+
+std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QDate& to, std::vector<Tie>* ties)
 {
     const Params p = params(o, from, to);
 
+    std::string buffer;
     CodeIndex guests;
     std::vector<int> bandOf;
     {
         Statement st(db, customersStatement(o));
         st.bind(p);
         while (st.step())
-            if (!st.isNull(0) && guests.add(st.text(0)) == int(bandOf.size()))
+            if (!st.isNull(0) && guests.add(folded(st.text(0), buffer)) == int(bandOf.size()))
                 bandOf.push_back(st.isNull(1) ? kNoBirthday : int(st.integer(1)));
     }
 
@@ -225,10 +246,10 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
         while (st.step()) {
             if (st.isNull(0) || st.isNull(1))
                 continue;
-            const int guest = guests.find(st.text(1));
+            const int guest = guests.find(folded(st.text(1), buffer));
             if (guest < 0)
                 continue;
-            const int book = codes.add(st.text(0));
+            const int book = codes.add(folded(st.text(0), buffer));
             if (o.byAge) {
                 banded.push_back(std::uint64_t(book) << 32 | std::uint32_t(bandOf[std::size_t(guest)]));
                 continue;
@@ -267,11 +288,12 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
         while (st.step()) {
             if (st.isNull(0) || st.isNull(4))
                 continue;
-            const int book = codes.find(st.text(0));
+            const int book = codes.find(folded(st.text(0), buffer));
             const auto klass = classOf.find(st.integer(4));
             if (book < 0 || klass == classOf.end())
                 continue;
             Book& b = books[std::size_t(book)];
+            b.code = st.text(0);
             b.name = st.text(1);
             b.vol = st.text(2);
             b.over18 = int(st.integer(3));
@@ -332,6 +354,18 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
     for (auto& [group, list] : groups) {
         const auto cut = list.begin() + std::min<std::ptrdiff_t>(std::max(o.limit, 0), std::ssize(list));
         std::partial_sort(list.begin(), cut, list.end(), rankLess);
+        if (ties && cut != list.begin() && cut != list.end()) {
+            const int last = (cut - 1)->count;
+            if (const auto more = std::count_if(cut, list.end(), [last](const Tally& t) { return t.count == last; })) {
+                QStringList where;
+                const int band = cut[-1].band;
+                if (o.byAge)
+                    where << ageLabel(band == kNoBirthday ? QVariant() : QVariant(band), o.ageWidth);
+                if (o.byClass)
+                    where << QString::fromStdString(classNames[std::size_t(bookOf(cut[-1]).klass)]);
+                ties->push_back({where.join(QLatin1Char(' ')), int(cut - list.begin()), int(more)});
+            }
+        }
         int rank = 0;
         for (auto e = list.begin(); e != cut; ++e) {
             const Book& b = bookOf(*e);
@@ -343,7 +377,7 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
             r.className = QString::fromStdString(classNames[std::size_t(b.klass)]);
             r.bookName = QString::fromStdString(b.name);
             r.vol = o.volumesApart ? QString::fromStdString(b.vol) : r.bookName;
-            r.code = o.volumesApart ? QString::fromStdString(codes.code(e->book)) : r.bookName;
+            r.code = o.volumesApart ? QString::fromStdString(b.code) : r.bookName;
             r.over18 = b.over18 != 0;
             r.count = e->count;
             out.push_back(std::move(r));

@@ -59,7 +59,17 @@ struct Row {
     int count = 0;
     bool operator==(const Row&) const = default;
 };
-std::vector<Row> run(Database& db, const Options& options, const QDate& from, const QDate& to);
+// A rank group whose cut left out rows that have the same count as its last row shown.
+struct Tie {
+    QString group; // the class and/or age band of the group; empty for one list
+    int rank = 0;  // the last rank shown
+    int more = 0;  // rows left out with its count
+};
+// `ties`, when given, hears of every such group.
+std::vector<Row> run(Database& db, const Options& options, const QDate& from, const QDate& to,
+                     std::vector<Tie>* ties = nullptr);
+// "第 10 名同分尚有 3 本", with the group in front when there is one ("漫畫：...").
+QString tieText(const Tie& tie);
 // The same rows through statement(): what run() is checked against.
 std::vector<Row> runStatement(Database& db, const Options& options, const QDate& from, const QDate& to);
 // The reads run() makes, in order: the customers, the loans of the period, the classes, the books.

@@ -1,5 +1,6 @@
-// The turnover statements. A month is a year and a month: adding up the same month of
-// different years would give no month's turnover.
+// The turnover statements. "月" is the month of the year: one point per month number, the same
+// month of every year added together (January 2003 and January 2004 make one point), so that the
+// months of the year can be compared with each other.
 #include "stats/Turnover.h"
 
 #include "db/Database.h"
@@ -13,8 +14,8 @@ QString statement(Grouping grouping)
             "SELECT substr(DayDate, 1, 10) AS SDate, money AS money1, CostIn AS CostIn1, "
             "CostOut AS CostOut1, money2 AS money21, OverMoney AS OverMoney1, realMoney AS realMoney1 "
             "FROM DayCost ORDER BY DayDate");
-    const QString key =
-        grouping == Grouping::Month ? QStringLiteral("substr(DayDate, 1, 7)") : QStringLiteral("substr(DayDate, 1, 4)");
+    const QString key = grouping == Grouping::Month ? QStringLiteral("CAST(substr(DayDate, 6, 2) AS INTEGER)")
+                                                    : QStringLiteral("substr(DayDate, 1, 4)");
     return QStringLiteral("SELECT %1 AS SDate, SUM(money) AS money1, SUM(CostIn) AS CostIn1, SUM(CostOut) AS CostOut1, "
                           "SUM(money2) AS money21, SUM(OverMoney) AS OverMoney1, SUM(realMoney) AS realMoney1 "
                           "FROM DayCost GROUP BY %1 ORDER BY %1")

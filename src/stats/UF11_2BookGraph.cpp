@@ -2,13 +2,17 @@
 #include "stats/UF11_2BookGraph.h"
 
 #include "core/UCustomDB.h"
+#include "db/Clock.h"
+#include "framework/ChartPrint.h"
 #include "framework/PagedChart.h"
 #include "framework/ShopApplication.h"
+#include "framework/WorkProgress.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -33,6 +37,21 @@ TF11_2BookGraph::TF11_2BookGraph(QWidget* owner, const QString& bookCode) : Tfm_
         periodButtons << b;
         row->addWidget(b);
     }
+    // Which book the chart is of, or that it is of every book.
+    labBook = new QLabel(surface());
+    labBook->setObjectName(QStringLiteral("labBook"));
+    QFont big = labBook->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    labBook->setFont(big);
+    if (m_code.isEmpty()) {
+        labBook->setText(QStringLiteral("全部書本"));
+    } else {
+        const QVariant name = db().scalar(QStringLiteral("SELECT Name FROM BookDetail WHERE Code = :Code"),
+                                          {{QStringLiteral("Code"), m_code}});
+        labBook->setText(m_code + QStringLiteral("　") + name.toString());
+    }
+    top->addWidget(labBook);
     top->addWidget(chkValue);
     top->addWidget(group);
     top->addStretch();
@@ -59,6 +78,17 @@ TF11_2BookGraph::TF11_2BookGraph(QWidget* owner, const QString& bookCode) : Tfm_
     setCaption(Action5, QStringLiteral("數值顯示(&S)"));
     setButtonVisible(ActionMenu, false);
     ActionMenu->setEnabled(false);
+    // P is the previous page's letter here: the print has its Ctrl+P only.
+    ActionPrint = addBarAction(
+        QStringLiteral("ActionPrint"), QStringLiteral("列印…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+        [this] {
+            QString subtitle =
+                labBook->text() + QStringLiteral("　分析期間：") + periodButtons.value(int(m_grouping))->text();
+            if (DBChart1->pointCount())
+                subtitle += QStringLiteral("，圖中 ") + DBChart1->shownSpan();
+            previewChartPrint({DBChart1}, {windowTitle(), subtitle, Clock::now()}, this);
+        },
+        Action12_Close);
 
     setGrouping(BookRentals::Grouping::Day);
     resize(900, 600);
@@ -77,6 +107,7 @@ void TF11_2BookGraph::setGrouping(BookRentals::Grouping grouping)
     periodButtons.value(int(grouping))->setChecked(true);
     QStringList labels;
     QVector<QVector<double>> values(3);
+    const WorkProgress progress(m_code.isEmpty()); // every book's loans: a while on a large shop
     for (const BookRentals::Point& p : BookRentals::load(db(), m_code, grouping)) {
         labels << p.label;
         values[InStore] << p.inStore;

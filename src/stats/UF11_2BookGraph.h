@@ -8,6 +8,7 @@
 class PagedChart;
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QRadioButton;
 
 class TF11_2BookGraph : public Tfm_BaseIS {
@@ -25,9 +26,11 @@ public:
 
     enum Series { InStore, Loans, Overdue };
 
+    QLabel* labBook = nullptr;     // the book's code and title, or "全部書本"
     QCheckBox* chkValue = nullptr; // "顯示數值"
     QList<QRadioButton*> periodButtons;
     PagedChart* DBChart1 = nullptr;
+    QAction* ActionPrint = nullptr; // "列印…" (Ctrl+P): the chart as drawn
 
 protected:
     void Action2Execute() override;

@@ -2,6 +2,8 @@
 #include "stats/UF41_2DateGraphs.h"
 
 #include "core/UCustomDB.h"
+#include "db/Clock.h"
+#include "framework/ChartPrint.h"
 #include "framework/PagedChart.h"
 #include "stats/GuestCharts.h"
 
@@ -52,6 +54,14 @@ TF41_2DateGraphs::TF41_2DateGraphs(QWidget* owner) : Tfm_BaseIS(owner)
         setButtonVisible(a, false);
         a->setEnabled(false);
     }
+    // P is the previous page's letter here: the print has its Ctrl+P only.
+    ActionPrint = addBarAction(
+        QStringLiteral("ActionPrint"), QStringLiteral("列印…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+        [this] {
+            previewChartPrint({chtLoans, chtCost},
+                              {windowTitle(), m_code + QStringLiteral("　") + labName->text(), Clock::now()}, this);
+        },
+        Action12_Close);
     resize(900, 700);
 }
 

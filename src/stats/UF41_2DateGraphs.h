@@ -22,6 +22,7 @@ public:
     QLabel* labName = nullptr;
     PagedChart* chtLoans = nullptr; // "每日租借本數"
     PagedChart* chtCost = nullptr;  // "每日花費"
+    QAction* ActionPrint = nullptr; // "列印…" (Ctrl+P): both charts as drawn
 
 protected:
     void Action2Execute() override;

@@ -3,9 +3,12 @@
 #include "stats/UF41_GuestGraph.h"
 
 #include "core/UCustomDB.h"
+#include "db/Clock.h"
 #include "db/Dataset.h"
+#include "framework/ChartPrint.h"
 #include "framework/DBGrid.h"
 #include "framework/PagedChart.h"
+#include "framework/WorkProgress.h"
 #include "stats/GuestCharts.h"
 #include "stats/UF41_2DateGraphs.h"
 
@@ -115,11 +118,22 @@ TF41_GuestGraph::TF41_GuestGraph(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     tmrTurn->start();
 
     setCaption(Action2, QStringLiteral("期間分析(&D)"));
+    // The list prints with "列印(&P)…"; the customer's three pies print as drawn.
+    ActionPrintChart = addBarAction(
+        QStringLiteral("ActionPrintChart"), QStringLiteral("列印圖表…"), QKeySequence(),
+        [this] {
+            const QString who = qryMain->recNo() > 0 ? qryMain->text(QStringLiteral("GuestCode")) +
+                                                           QStringLiteral("　") + qryMain->text(QStringLiteral("Name"))
+                                                     : QString();
+            previewChartPrint({chtGraph[0], chtGraph[1], chtGraph[2]}, {windowTitle(), who, Clock::now()}, this);
+        },
+        ActionPrint);
     for (QAction* a : {Action3, Action4, Action5, ActionMenu}) {
         setButtonVisible(a, false);
         a->setEnabled(false);
     }
     setDataSource(qryMain);
+    const WorkProgress progress; // every customer, and the first one's pies
     qryMain->open();
     resize(1000, 720);
 }

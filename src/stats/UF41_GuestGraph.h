@@ -23,6 +23,7 @@ public:
     Dataset* qryMain = nullptr;
     QChartView* chtGraph[3] = {}; // "書本類別圖", "喜好分類", "喜好分類2"
     QTimer* tmrTurn = nullptr;
+    QAction* ActionPrintChart = nullptr; // "列印圖表…": the three pies as drawn
     qreal angle() const { return m_angle; }
 
 protected:

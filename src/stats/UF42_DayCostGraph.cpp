@@ -2,6 +2,8 @@
 #include "stats/UF42_DayCostGraph.h"
 
 #include "core/UCustomDB.h"
+#include "db/Clock.h"
+#include "framework/ChartPrint.h"
 #include "framework/DBNavigator.h"
 #include "framework/PagedChart.h"
 #include "framework/ShopApplication.h"
@@ -52,6 +54,15 @@ TF42_DayCostGraph::TF42_DayCostGraph(QWidget* owner) : Tfm_BaseISNAV(owner)
     setCaption(Action3, QStringLiteral("下一頁(&N)"));
     setCaption(Action4, QStringLiteral("3D圖(&3)"));
     setCaption(Action5, QStringLiteral("2D圖(&2)"));
+    ActionPrint = addBarAction(
+        QStringLiteral("ActionPrint"), QStringLiteral("列印(&P)…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+        [this] {
+            const QString subtitle =
+                QStringLiteral("日期：") + dateButtons.value(int(m_grouping))->text() +
+                (DBChart1->pointCount() ? QStringLiteral("，圖中 ") + DBChart1->shownSpan() : QString());
+            previewChartPrint({DBChart1}, {windowTitle(), subtitle, Clock::now()}, this);
+        },
+        Action12_Close);
 
     setGrouping(Turnover::Grouping::Day);
     resize(960, 620);

@@ -25,6 +25,7 @@ public:
     QGroupBox* RadioGroup1 = nullptr; // "日期"
     QList<QRadioButton*> dateButtons;
     PagedChart* DBChart1 = nullptr;
+    QAction* ActionPrint = nullptr; // "列印(&P)…": the chart as drawn
 
 protected:
     void Action2Execute() override;

@@ -5,8 +5,12 @@
 #include "db/Clock.h"
 #include "db/Dataset.h"
 #include "framework/DBGrid.h"
+#include "framework/DateRange.h"
+#include "framework/ListOutput.h"
 #include "framework/ShopApplication.h"
+#include "framework/WorkProgress.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include "framework/DateBox.h"
 #include <QGroupBox>
@@ -69,7 +73,15 @@ TTimeRank::TTimeRank(QWidget* owner) : Tfm_Base(owner)
     dxDBGrid1->addColumn(QStringLiteral("Count"), QStringLiteral("次數")).number();
     dxDBGrid1->hideColumns({QStringLiteral("Guest_Age"), QStringLiteral("Guest_Age_View"), QStringLiteral("Rank_0")});
     dxDBGrid1->setDataset(qryRank);
-    middle->addWidget(dxDBGrid1, 1);
+    auto* list = new QVBoxLayout;
+    list->addWidget(dxDBGrid1, 1);
+    labTies = new QLabel(body);
+    labTies->setObjectName(QStringLiteral("labTies"));
+    labTies->setWordWrap(true);
+    labTies->setStyleSheet(QStringLiteral("color: #A03000;"));
+    labTies->hide();
+    list->addWidget(labTies);
+    middle->addLayout(list, 1);
 
     auto* column = new QVBoxLayout;
     middle->addLayout(column);
@@ -86,15 +98,31 @@ TTimeRank::TTimeRank(QWidget* owner) : Tfm_Base(owner)
     connect(btnFind, &QPushButton::clicked, this, [this] { guarded([this] { Search(); }); });
     btnInStore = optionButton(QStringLiteral("btnInStore"),
                               {QStringLiteral("包含內閱"), QStringLiteral("只含內閱"), QStringLiteral("不含內閱")});
+    // The list prints and exports as every list does.
+    btnPrint = new QPushButton(QStringLiteral("列印(&P)…"), body);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnExport = new QPushButton(QStringLiteral("匯出 CSV…"), body);
+    btnExport->setObjectName(QStringLiteral("btnExport"));
     btnClose = new QPushButton(QStringLiteral("關閉(F12)"), body);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     connect(btnClose, &QPushButton::clicked, this, [this] { exitWindow(); });
-    for (QPushButton* b : {btnClass, btnAdult, btnVol, btnAge, btnSex, btnTop, btnFind, btnInStore, btnClose}) {
+    for (QPushButton* b :
+         {btnClass, btnAdult, btnVol, btnAge, btnSex, btnTop, btnFind, btnInStore, btnPrint, btnExport, btnClose}) {
         b->setMinimumHeight(34);
         column->addWidget(b);
     }
     column->addStretch();
     createAction(QStringLiteral("Action12_Close"), QStringLiteral("關閉(F12)"), Qt::Key_F12, [this] { exitWindow(); });
+    QAction* print = createAction(
+        QStringLiteral("ActionPrint"), QStringLiteral("列印(&P)…"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+            printList(*dxDBGrid1, windowTitle(),
+                      QStringLiteral("日期範圍：%1 到 %2")
+                          .arg(m_usedFrom.toString(kShownDateFormat), m_usedTo.toString(kShownDateFormat)),
+                      this);
+        });
+    connect(btnPrint, &QPushButton::clicked, print, &QAction::trigger);
+    connect(btnExport, &QPushButton::clicked, this,
+            [this] { guarded([this] { exportListCsv(*dxDBGrid1, windowTitle(), this); }); });
 
     resize(1000, 640);
 }
@@ -238,9 +266,13 @@ TimeRank::Options TTimeRank::options() const
 
 void TTimeRank::Search()
 {
+    if (!checkDateRange(edtDate1, edtDate2, windowTitle()))
+        return;
     const TimeRank::Options o = options();
     std::vector<QVector<QVariant>> rows;
-    for (const TimeRank::Row& r : TimeRank::run(db(), o, edtDate1->date(), edtDate2->date()))
+    std::vector<TimeRank::Tie> ties;
+    const WorkProgress progress(edtDate1->date().daysTo(edtDate2->date()) > 366); // a year takes a second
+    for (const TimeRank::Row& r : TimeRank::run(db(), o, edtDate1->date(), edtDate2->date(), &ties))
         rows.push_back({r.className, r.code, r.bookName, r.vol, r.over18, r.band, r.count, r.rank});
     qryRank->setRows({QStringLiteral("Class_Name"), QStringLiteral("Book_Code"), QStringLiteral("Book_Name"),
                       QStringLiteral("Book_Vol"), QStringLiteral("Book_Over_18"), QStringLiteral("Guest_Age"),
@@ -249,6 +281,8 @@ void TTimeRank::Search()
                       FieldKind::Integer, FieldKind::Integer, FieldKind::Integer},
                      std::move(rows));
     m_used = o;
+    m_usedFrom = edtDate1->date();
+    m_usedTo = edtDate2->date();
     qryRank->open();
 
     dxDBGrid1->column(QStringLiteral("Guest_Age_View"))->visible(o.byAge);
@@ -256,5 +290,19 @@ void TTimeRank::Search()
     dxDBGrid1->column(QStringLiteral("Rank_1"))->visible(o.byClass);
     dxDBGrid1->column(QStringLiteral("Book_Vol"))->visible(o.volumesApart);
     dxDBGrid1->column(QStringLiteral("Book_Code"))->visible(o.volumesApart);
+    // The cut leaves out rows as many as it must: say so where the last rank shown is shared.
+    // With many rank groups (classes by age bands) the first three are named and the rest counted;
+    // the tip of the line names them all.
+    QStringList said;
+    for (const TimeRank::Tie& t : ties)
+        said << TimeRank::tieText(t);
+    QString line = QStringList(said.mid(0, 3)).join(QStringLiteral("；"));
+    if (said.size() > 3)
+        line += QStringLiteral("；另有 %1 組同分未列出").arg(said.size() - 3);
+    labTies->setText(line);
+    labTies->setToolTip(said.size() > 3 ? QStringList(said.mid(0, 40)).join(QLatin1Char('\n')) +
+                                              (said.size() > 40 ? QStringLiteral("\n…") : QString())
+                                        : QString());
+    labTies->setVisible(!said.isEmpty());
     btnFind->setEnabled(false);
 }

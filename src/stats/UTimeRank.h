@@ -11,6 +11,7 @@ class DBGrid;
 class QButtonGroup;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -41,9 +42,12 @@ public:
     QPushButton* btnTop = nullptr;
     QPushButton* btnFind = nullptr;
     QPushButton* btnInStore = nullptr;
+    QPushButton* btnPrint = nullptr;  // "列印(&P)…"
+    QPushButton* btnExport = nullptr; // "匯出 CSV…"
     QPushButton* btnClose = nullptr;
     Dataset* qryRank = nullptr;
     DBGrid* dxDBGrid1 = nullptr;
+    QLabel* labTies = nullptr; // the rank groups whose cut left out rows of the same count
 
 protected:
     void FormClose(CloseAction& action) override { action = CloseAction::Hide; }
@@ -59,7 +63,8 @@ private:
 
     QButtonGroup* m_periods = nullptr;
     QButtonGroup* m_ages = nullptr;
-    TimeRank::Options m_used; // the options of the result shown
+    TimeRank::Options m_used; // the options and dates of the result shown
+    QDate m_usedFrom, m_usedTo;
 };
 
 extern TTimeRank* TimeRank1;

@@ -9,12 +9,14 @@
 #include "framework/WindowRegistry.h"
 #include "support/TestShop.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -131,7 +133,11 @@ void TestFindBook::startingListDetailsAndLook()
     QCOMPARE(QApplication::focusWidget(), w->dxEdit1);
     QCOMPARE(w->Action2->text(), QString("新增(&I)"));
     QCOMPARE(w->Action4->text(), QString("刪除(&D)"));
-    QCOMPARE(w->ActionBookGraph->text(), QString("租借分析(R)"));
+    QCOMPARE(w->ActionBookGraph->text(), QString("租借分析(&R)"));
+    // The letter it shows is its Alt key.
+    auto* chartButton = qobject_cast<QAbstractButton*>(w->actionBar()->widgetForAction(w->ActionBookGraph));
+    QVERIFY(chartButton);
+    QCOMPARE(chartButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R));
 
     // The details follow the current book.
     QCOMPARE(w->findChild<QLineEdit*>("detBrrow_Total")->text(), QString("7"));

@@ -11,12 +11,14 @@
 #include "framework/WindowRegistry.h"
 #include "support/TestShop.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -147,7 +149,11 @@ void TestFindGuest::startingListAndItsLook()
     QCOMPARE(w->panelText(1), QString("2/總筆數：5　　"));
     QCOMPARE(w->Action2->text(), QString("新增()"));
     QCOMPARE(w->Action2->iconText(), QString("新增客戶(&C)"));
-    QCOMPARE(w->ActionGuestGraph->text(), QString("期間分析(R)"));
+    QCOMPARE(w->ActionGuestGraph->text(), QString("期間分析(&R)"));
+    // The letter it shows is its Alt key.
+    auto* chartButton = qobject_cast<QAbstractButton*>(w->actionBar()->widgetForAction(w->ActionGuestGraph));
+    QVERIFY(chartButton);
+    QCOMPARE(chartButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R));
 }
 
 void TestFindGuest::search_data()

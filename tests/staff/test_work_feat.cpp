@@ -8,12 +8,15 @@
 #include "staff/UF35_1WorkChart.h"
 #include "staff/UF35_WorkFeat.h"
 #include "staff/WorkFeatRules.h"
+#include "support/ChartPaint.h"
+#include "support/ShownLetters.h"
 #include "support/TestShop.h"
 
 #include <QChartView>
 #include <QDateEdit>
 #include <QPieSeries>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -50,6 +53,9 @@ private slots:
     void pieSlices_data();
     void pieSlices();
     void windowListsAndSwitchesCharts();
+    void chartsRebuiltWhilePainted();
+    void millionsWithThousandsSeparators();
+    void altOAndInvertedPeriod();
     void periodChartOfTheCurrentEmployee();
 
 private:
@@ -153,6 +159,98 @@ void TestWorkFeat::windowListsAndSwitchesCharts()
     w->btnOK->click();
     QCOMPARE(d.recordCount(), 1);
     QCOMPARE(d.integer("TotPiece"), 20);
+}
+
+// Every chart of both windows is drawn again while its view is on screen and painting.
+void TestWorkFeat::chartsRebuiltWhilePainted()
+{
+    auto* w = qobject_cast<TF35_WorkFeat*>(openWindow("TF35_WorkFeat", nullptr));
+    QVERIFY(w && QTest::qWaitForWindowActive(w));
+    for (Qt::Key chart : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
+        QTest::keyClick(w, chart);
+        for (int i = 0; i < 6; ++i) {
+            w->edtDate1->setDate(QDate(2026, 2, 8).addDays(i % 2 ? 30 : 0)); // rows, then none, then rows
+            w->btnOK->click();
+            paintCharts(w);
+        }
+    }
+    w->qryWork->moveTo(1);
+    QTest::keyClick(w, Qt::Key_F6);
+    TF35_1WorkChart* c = F35_1WorkChart;
+    QVERIFY(c);
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(c, Qt::Key_F4);
+        paintCharts(c);
+        QTest::keyClick(c, Qt::Key_F5);
+        QTest::keyClick(c, Qt::Key_F6);
+        paintCharts(c);
+    }
+}
+
+// Sums of a million and more: the horizontal bars' labels and the axes group the thousands.
+void TestWorkFeat::millionsWithThousandsSeparators()
+{
+    shop->db().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                    "INSERT INTO GuestCost (Guest_CODE, Mode, Cost, piece, worker, CostDate) "
+                    "SELECT 'G1', 'PN', 30000, 30000, 'W2', '2026-03-04 10:00:00' FROM n");
+    auto* w = qobject_cast<TF35_WorkFeat*>(openWindow("TF35_WorkFeat", nullptr));
+    QVERIFY(w && QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_F4);
+    paintCharts(w);
+    QCOMPARE(ItemCharts::barValueLabels(w->chtHBar->chart()), (QStringList{"1,200,300", "1,000"}));
+    for (QChartView* v : {w->chtHBar, w->chtBar}) {
+        if (v == w->chtBar) {
+            QTest::keyClick(w, Qt::Key_F2);
+            paintCharts(w);
+        }
+        const QString texts = sceneTexts(v).join(' ');
+        static const QRegularExpression million("\\b\\d{1,3},\\d{3},\\d{3}\\b");
+        QVERIFY2(million.match(texts).hasMatch() && !texts.contains("e+"), qPrintable(texts));
+    }
+}
+
+// Alt+O is "確定(&O)" in both windows (no other control shows O), and a period whose end lies
+// before its start is refused with a message instead of an empty result.
+void TestWorkFeat::altOAndInvertedPeriod()
+{
+    auto* w = qobject_cast<TF35_WorkFeat*>(openWindow("TF35_WorkFeat", nullptr));
+    QVERIFY(w && QTest::qWaitForWindowActive(w));
+    QVERIFY2(letterFaults(w).isEmpty(), qPrintable(letterFaults(w).join("; ")));
+    w->edtDate1->setDate(QDate(2026, 3, 10));
+    QTest::keyClick(w, Qt::Key_O, Qt::AltModifier); // a button's letter clicks it a moment later
+    QTRY_COMPARE(w->qryWork->recordCount(), 1);
+    QCOMPARE(w->Charts->currentWidget(), w->chtBar);
+
+    w->edtDate1->setDate(QDate(2026, 3, 11));
+    QTest::keyClick(w, Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(shop->prompts.last().text, QString("結束日期早於開始日期，請重新輸入日期範圍。"));
+    QCOMPARE(shop->prompts.last().kind, QString("Waning"));
+    QCOMPARE(w->qryWork->recordCount(), 1); // the last result stays
+    QVERIFY(w->edtDate2->hasFocus());
+
+    QTest::keyClick(w, Qt::Key_F6);
+    TF35_1WorkChart* c = F35_1WorkChart;
+    QVERIFY(c && QTest::qWaitForWindowActive(c));
+    QVERIFY2(letterFaults(c).isEmpty(), qPrintable(letterFaults(c).join("; ")));
+    shop->prompts.clear();
+    c->setRange(QDate(2026, 3, 2), QDate(2026, 3, 1));
+    QTest::keyClick(c, Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(shop->prompts.texts(), QStringList{"結束日期早於開始日期，請重新輸入日期範圍。"});
+    c->setRange(QDate(2026, 3, 1), QDate(2026, 3, 2));
+    QTest::keyClick(c, Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(c->Chart1->shownLabels(), (QStringList{"2026/03/01", "2026/03/02"}));
+    QCOMPARE(shop->prompts.shown().size(), 1);
+
+    // A range without rows after one with rows: no dates of the last result, and "無資料".
+    paintCharts(c);
+    QVERIFY(sceneTexts(c->Chart1).contains("2026/03/02"));
+    c->setRange(QDate(2026, 1, 1), QDate(2026, 1, 2));
+    QTest::keyClick(c, Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(c->Chart1->pointCount(), 0);
+    paintCharts(c);
+    const QStringList texts = sceneTexts(c->Chart1);
+    QVERIFY2(!texts.join(' ').contains("2026/03"), qPrintable(texts.join(' ')));
+    QVERIFY(texts.contains("無資料"));
 }
 
 void TestWorkFeat::periodChartOfTheCurrentEmployee()

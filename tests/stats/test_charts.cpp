@@ -1,17 +1,22 @@
 // The chart mechanism and its windows: paging, value labels and 2D/3D of the paged chart,
 // the chart base's period choice, and the turnover chart's groupings and keys.
 #include "app/RegisterWindows.h"
+#include "framework/ChartPrint.h"
 #include "framework/PagedChart.h"
 #include "framework/Ufm_BaseISChart.h"
 #include "framework/WindowRegistry.h"
 #include "stats/UF42_DayCostGraph.h"
+#include "support/ChartPaint.h"
 #include "support/TestShop.h"
 
 #include <QAction>
 #include <QDateEdit>
+#include <QDir>
 #include <QLineSeries>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 
@@ -52,11 +57,16 @@ private slots:
     void paging_data();
     void paging();
     void valueLabelsToggleTogether();
+    void figuresAsWholeNumbers();
+    void emptyResultClearsTheChart();
+    void singlePointsAndEqualLinesShow();
     void periodLabels();
     void basePeriodChoice();
     void turnoverByDayPagesFromTheNewest();
-    void turnoverByMonthKeepsYearsApart();
+    void turnoverByMonthOfTheYear();
     void turnoverActions();
+    void chartsRebuiltWhilePainted();
+    void chartPrintsAsDrawn();
 
 private:
     TF42_DayCostGraph* openTurnover()
@@ -144,13 +154,72 @@ void TestCharts::valueLabelsToggleTogether()
     chart.addSeries({"b", Qt::red, true, false});
     chart.toggleValueLabels(); // one was off: both on
     QVERIFY(chart.valueLabels(0) && chart.valueLabels(1));
-    QVERIFY(chart.series(1)->pointLabelsVisible());
+    chart.setPoints({"x"}, {{1}, {2}});
+    QCOMPARE(chart.shownValueLabels(), (QStringList{"1", "2"}));
     chart.toggleValueLabels();
     QVERIFY(!chart.valueLabels(0) && !chart.valueLabels(1));
     chart.setSeriesVisible(1, false);
     chart.setPoints({"x", "y"}, {{1, 2}, {3, 4}});
     QCOMPARE(chart.series(1)->count(), 0); // hidden, but kept in the legend
     QCOMPARE(chart.shownValues(1), (QVector<double>{3, 4}));
+}
+
+// A million reads 8,888,130 in the value labels and the axis groups its thousands; no label is
+// written in exponent form, and a negative value keeps its sign.
+void TestCharts::figuresAsWholeNumbers()
+{
+    PagedChart chart;
+    chart.resize(900, 500);
+    chart.addSeries({"a", Qt::blue, true, true});
+    chart.addSeries({"b", Qt::red, true, true});
+    chart.setPoints({"2003", "2004"}, {{8888130, 1234567}, {-200, 0}});
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    paintCharts(&chart);
+    const QStringList texts = sceneTexts(&chart);
+    for (const char* label : {"8,888,130", "1,234,567", "-200", "0"})
+        QVERIFY2(texts.contains(label), label);
+    QVERIFY2(!texts.join(' ').contains("e+"), qPrintable(texts.join(' ')));
+    const QRegularExpression grouped("^-?\\d{1,3}(,\\d{3})+$"), ungrouped("^-?\\d{5,}$");
+    QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [&](const QString& t) { return grouped.match(t).hasMatch(); }));
+    QVERIFY(
+        std::none_of(texts.cbegin(), texts.cend(), [&](const QString& t) { return ungrouped.match(t).hasMatch(); }));
+}
+
+// An empty result leaves nothing of the one before: no dates under the axis, and "無資料".
+void TestCharts::emptyResultClearsTheChart()
+{
+    PagedChart chart;
+    chart.resize(900, 500);
+    chart.addSeries({"a", Qt::blue});
+    chart.setPoints(dayLabels(1, 3), {{1, 2, 3}});
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    paintCharts(&chart);
+    QVERIFY(sceneTexts(&chart).contains("2026/03/02"));
+    QVERIFY(!sceneTexts(&chart).contains("無資料"));
+    chart.setPoints({}, {});
+    paintCharts(&chart);
+    const QStringList texts = sceneTexts(&chart);
+    QVERIFY2(!texts.join(' ').contains("2026/03"), qPrintable(texts.join(' ')));
+    QVERIFY(texts.contains("無資料"));
+    QCOMPARE(chart.series(0)->count(), 0);
+    chart.setPoints({"x"}, {{5}});
+    paintCharts(&chart);
+    QVERIFY(!sceneTexts(&chart).contains("無資料"));
+}
+
+// One point is drawn as a marker; of two equal lines the earlier stays visible around the later.
+void TestCharts::singlePointsAndEqualLinesShow()
+{
+    PagedChart chart;
+    chart.addSeries({"a", Qt::blue});
+    chart.addSeries({"b", Qt::red});
+    chart.setPoints({"2004"}, {{3}, {3}});
+    for (int s = 0; s < 2; ++s)
+        QVERIFY(chart.series(s)->pointsVisible());
+    QVERIFY(chart.series(0)->markerSize() > chart.series(1)->markerSize());
+    QVERIFY(chart.series(0)->pen().widthF() > chart.series(1)->pen().widthF());
 }
 
 void TestCharts::periodLabels()
@@ -220,26 +289,28 @@ void TestCharts::turnoverByDayPagesFromTheNewest()
     }
 }
 
-void TestCharts::turnoverByMonthKeepsYearsApart()
+// "月" is the month of the year: January 2003 and January 2004 make one point, months in order.
+void TestCharts::turnoverByMonthOfTheYear()
 {
     addDay(QDate(2003, 1, 5), 100, 10);
     addDay(QDate(2003, 1, 31), 50, 20);
     addDay(QDate(2003, 12, 1), 7);
     addDay(QDate(2004, 1, 1), 30, 40);
+    addDay(QDate(2004, 2, 1), 1);
     TF42_DayCostGraph* w = openTurnover();
     QVERIFY(w);
     w->dateButtons[1]->click(); // 月
     QCOMPARE(w->grouping(), Turnover::Grouping::Month);
-    QCOMPARE(w->DBChart1->shownLabels(), (QStringList{"2003/1", "2003/12", "2004/1"}));
-    QCOMPARE(w->DBChart1->shownValues(TF42_DayCostGraph::RealMoney), (QVector<double>{150, 7, 30}));
-    QCOMPARE(w->DBChart1->shownValues(TF42_DayCostGraph::CostOut), (QVector<double>{30, 0, 40}));
-    QCOMPARE(w->DBChart1->shownValues(TF42_DayCostGraph::Money), (QVector<double>{2, 1, 1}));
+    QCOMPARE(w->DBChart1->shownLabels(), (QStringList{"1", "2", "12"}));
+    QCOMPARE(w->DBChart1->shownValues(TF42_DayCostGraph::RealMoney), (QVector<double>{180, 1, 7}));
+    QCOMPARE(w->DBChart1->shownValues(TF42_DayCostGraph::CostOut), (QVector<double>{70, 0, 0}));
+    QCOMPARE(w->DBChart1->shownValues(TF42_DayCostGraph::Money), (QVector<double>{3, 1, 1}));
 
     w->dateButtons[2]->click(); // 年
     QCOMPARE(w->DBChart1->shownLabels(), (QStringList{"2003", "2004"}));
-    QCOMPARE(w->DBChart1->shownValues(TF42_DayCostGraph::RealMoney), (QVector<double>{157, 30}));
+    QCOMPARE(w->DBChart1->shownValues(TF42_DayCostGraph::RealMoney), (QVector<double>{157, 31}));
     w->dateButtons[0]->click(); // 日
-    QCOMPARE(w->DBChart1->pointCount(), 4);
+    QCOMPARE(w->DBChart1->pointCount(), 5);
 }
 
 void TestCharts::turnoverActions()
@@ -256,6 +327,53 @@ void TestCharts::turnoverActions()
     QTest::keyClick(w, Qt::Key_F12);
     runDeferredDeletes();
     QVERIFY(!F42_DayCostGraph);
+}
+
+// The turnover chart and the chart base draw again and again while painted.
+void TestCharts::chartsRebuiltWhilePainted()
+{
+    for (int d = 1; d <= 12; ++d)
+        addDay(QDate(2025 + d % 2, d, 1), d * 1000000.0);
+    TF42_DayCostGraph* w = openTurnover();
+    QVERIFY(w);
+    for (int i = 0; i < 9; ++i) {
+        w->dateButtons[i % 3]->click();
+        paintCharts(w);
+        QTest::keyClick(w, i % 2 ? Qt::Key_F4 : Qt::Key_F5);
+        paintCharts(w);
+    }
+    ProbeChart base;
+    base.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&base));
+    for (int i = 0; i < 8; ++i) {
+        base.Chart1->setPoints(i % 3 ? dayLabels(1, i) : QStringList{}, {QVector<double>(i % 3 ? i : 0, i)});
+        QTest::keyClick(&base, Qt::Key_F5);
+        paintCharts(&base);
+    }
+}
+
+// The turnover chart on paper: the window's caption, the line under it, the date and the figures
+// as the chart draws them.
+void TestCharts::chartPrintsAsDrawn()
+{
+    for (int d = 1; d <= 3; ++d)
+        addDay(QDate(2026, 3, d), d * 1000000.0, 0);
+    TF42_DayCostGraph* w = openTurnover();
+    QVERIFY(w);
+    paintCharts(w);
+    const QString pdf = QDir(QDir::tempPath()).filePath("chart_print_test.pdf");
+    QString error;
+    QVERIFY2(printChartsToPdf({w->DBChart1}, {w->windowTitle(), "日期：日", Clock::now()}, pdf, &error),
+             qPrintable(error));
+    QProcess p;
+    p.start("pdftotext", {"-raw", pdf, "-"});
+    QVERIFY2(p.waitForFinished(30000) && p.exitCode() == 0, "pdftotext (poppler-utils) failed");
+    // The CJK font's glyphs read back as their compatibility forms (a radical for 日): compare those.
+    const QString text =
+        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).remove(' ');
+    QFile::remove(pdf);
+    for (const char* s : {"營業額統計", "日期：日", "列印日期：2026/03/1010:00", "3,000,000"})
+        QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(text));
 }
 
 QTEST_MAIN(TestCharts)

@@ -1,6 +1,7 @@
 // The customer analysis: the class pies at three levels with the "Other" slice, the list and
 // pies following the customer, the period analysis of one customer, and the per-book chart.
 #include "app/RegisterWindows.h"
+#include "catalogue/UF11_FindBook.h"
 #include "customers/CustomerTarget.h"
 #include "db/Dataset.h"
 #include "framework/PagedChart.h"
@@ -9,6 +10,7 @@
 #include "stats/UF11_2BookGraph.h"
 #include "stats/UF41_2DateGraphs.h"
 #include "stats/UF41_GuestGraph.h"
+#include "support/ChartPaint.h"
 #include "support/TestShop.h"
 
 #include <QChartView>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +63,9 @@ private slots:
     void windowFollowsTheCustomer();
     void periodAnalysisOfOneCustomer();
     void bookChartPeriods();
+    void chartsRebuiltWhilePainted();
+    void bookChartIsShownOnceAndModal();
+    void heldF12ClosesOneWindow();
 
 private:
     void loan(const QString& guest, const QString& book, const QString& at, int overMoney = 0, bool inStore = false)
@@ -187,6 +193,16 @@ void TestGuestGraph::periodAnalysisOfOneCustomer()
     QCOMPARE(w->chtCost->shownLabels(), QStringList{"2026/03/05"});
     QCOMPARE(w->chtCost->shownValues(TF41_2DateGraphs::Cash), QVector<double>{1000});
     QCOMPARE(w->chtCost->shownValues(TF41_2DateGraphs::Pieces), QVector<double>{1130});
+
+    // The next customer has loans but has paid nothing: the spending chart keeps no day of G4's.
+    paintCharts(w);
+    QVERIFY(sceneTexts(w->chtCost).contains("2026/03/05"));
+    w->SetCustomer("G3", "三級");
+    paintCharts(w);
+    const QStringList texts = sceneTexts(w->chtCost);
+    QVERIFY2(!texts.join(' ').contains("2026/03"), qPrintable(texts.join(' ')));
+    QVERIFY(texts.contains("無資料"));
+    QVERIFY(!sceneTexts(w->chtLoans).contains("無資料"));
 }
 
 void TestGuestGraph::bookChartPeriods()
@@ -221,11 +237,109 @@ void TestGuestGraph::bookChartPeriods()
         auto* w = qobject_cast<TF11_2BookGraph*>(window);
         seen << w->DBChart1->shownLabels().join(',');
         seen << QString::number(w->DBChart1->shownValues(TF11_2BookGraph::Loans).last());
+        seen << w->labBook->text();
         w->exitWindow();
     });
     TF11_2BookGraph::ShowFor(nullptr, QString());
     Tfm_Base::setModalDriver({});
-    QCOMPARE(seen, (QStringList{"2003/03/02,2004/03/09,2026/03/01", "26"}));
+    QCOMPARE(seen, (QStringList{"2003/03/02,2004/03/09,2026/03/01", "26", "全部書本"}));
+}
+
+// Each chart window draws again, over and over, while its views are on screen and painting.
+void TestGuestGraph::chartsRebuiltWhilePainted()
+{
+    loan("G4", "K5", "2026-03-05 09:00:00");
+    auto* list = qobject_cast<TF41_GuestGraph*>(openWindow("TF41_GuestGraph", nullptr));
+    QVERIFY(list && QTest::qWaitForWindowExposed(list));
+    for (int i = 0; i < 12; ++i) {
+        list->qryMain->moveTo(1 + i % list->qryMain->recordCount());
+        paintCharts(list);
+        if (i % 4 == 0) {
+            list->Action2->trigger();
+            QVERIFY(F41_2DateGraphs);
+            paintCharts(F41_2DateGraphs);
+            F41_2DateGraphs->Action2->trigger();
+            paintCharts(F41_2DateGraphs);
+        }
+    }
+    int drawn = 0;
+    Tfm_Base::setModalDriver([&](Tfm_Base* window) {
+        auto* w = qobject_cast<TF11_2BookGraph*>(window);
+        for (int i = 0; i < 7; ++i) {
+            w->Action4->trigger();
+            w->Action5->trigger();
+            paintCharts(w);
+            ++drawn;
+        }
+        w->exitWindow();
+    });
+    TF11_2BookGraph::ShowFor(nullptr, "K5");
+    TF11_2BookGraph::ShowFor(nullptr, "NONE"); // a book never rented: an empty chart each time
+    Tfm_Base::setModalDriver({});
+    QCOMPARE(drawn, 14);
+}
+
+// Shows and hides of the per-book chart, as the window system sees them.
+class ShowLog : public QObject {
+public:
+    QStringList seen;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched->objectName() == "F11_2BookGraph" && watched->isWidgetType() &&
+            (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            seen << QString(event->type() == QEvent::Show ? "show" : "hide");
+        return false;
+    }
+};
+
+// The book search's "租借分析(&R)" shows the chart once, already modal: a window hidden and shown
+// again at once was sometimes never drawn, and being modal it then held every other window.
+void TestGuestGraph::bookChartIsShownOnceAndModal()
+{
+    auto* search = qobject_cast<TF11_FindBook*>(openWindow("TF11_FindBook", nullptr));
+    QVERIFY(search && QTest::qWaitForWindowActive(search));
+    QVERIFY(search->qryBook->locate("Code", "K5"));
+    ShowLog log;
+    qApp->installEventFilter(&log);
+    bool modal = false;
+    QString title;
+    Tfm_Base::setModalDriver([&](Tfm_Base* window) {
+        modal = window->isVisible() && window->windowModality() == Qt::ApplicationModal;
+        title = window->windowTitle() + '|' + qobject_cast<TF11_2BookGraph*>(window)->labBook->text();
+        window->exitWindow();
+    });
+    QTest::keyClick(search, Qt::Key_R, Qt::AltModifier); // a button's letter clicks it a moment later
+    QTRY_VERIFY(modal);
+    Tfm_Base::setModalDriver({});
+    qApp->removeEventFilter(&log);
+    QCOMPARE(log.seen, (QStringList{"show", "hide"}));
+    QCOMPARE(title, QString("書本租借分析|K5　熱血漫畫")); // which book it shows
+    delete search;
+    runDeferredDeletes();
+}
+
+// F12 held down closes the window in front and not, by its repeats, the windows under it.
+void TestGuestGraph::heldF12ClosesOneWindow()
+{
+    auto* list = qobject_cast<TF41_GuestGraph*>(openWindow("TF41_GuestGraph", nullptr));
+    QVERIFY(list && QTest::qWaitForWindowActive(list));
+    list->Action2->trigger();
+    QPointer<TF41_2DateGraphs> period = F41_2DateGraphs;
+    QVERIFY(period && QTest::qWaitForWindowActive(period));
+    auto press = [](QWidget* w, bool repeat) { // as the keyboard sends it, through the shortcuts
+        qt_sendShortcutOverrideEvent(w, 0, Qt::Key_F12, Qt::NoModifier, QString(), repeat);
+    };
+    press(period, false);
+    runDeferredDeletes();
+    QVERIFY(!period);
+    list->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    press(list, true); // the same press, repeating
+    runDeferredDeletes();
+    QVERIFY(F41_GuestGraph && F41_GuestGraph->isVisible());
+    press(list, false);
+    runDeferredDeletes();
+    QVERIFY(!F41_GuestGraph);
 }
 
 QTEST_MAIN(TestGuestGraph)

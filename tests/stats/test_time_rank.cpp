@@ -91,6 +91,7 @@ private slots:
     void ageBandLabels();
     void sameAsTheStatementForEveryOption();
     void codesAreNumberedOnce();
+    void shopAccountAndCodesInAnyCase();
     void refusedSearchKeepsTheGrid();
     void optionButtonsCycleAndResetOnShowing();
     void searchSetsColumnsAndWaitsForAChange();
@@ -256,21 +257,30 @@ void TestTimeRank::tiesAtTheCut_data()
 {
     QTest::addColumn<int>("limit");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("the first of the tie by volume") << 2 << QStringList{"漫畫|海賊|1|4|1", "漫畫|火影|1|3|2"};
-    QTest::newRow("the whole tie") << 3 << QStringList{"漫畫|海賊|1|4|1", "漫畫|火影|1|3|2", "漫畫|海賊|2|3|3"};
-    QTest::newRow("the top alone") << 1 << QStringList{"漫畫|海賊|1|4|1"};
+    QTest::addColumn<QStringList>("said"); // the ties the cut left out
+    QTest::newRow("the first of the tie by volume")
+        << 2 << QStringList{"漫畫|海賊|1|4|1", "漫畫|火影|1|3|2"} << QStringList{"漫畫：第 2 名同分尚有 1 本"};
+    QTest::newRow("the whole tie") << 3 << QStringList{"漫畫|海賊|1|4|1", "漫畫|火影|1|3|2", "漫畫|海賊|2|3|3"}
+                                   << QStringList{};
+    QTest::newRow("the top alone") << 1 << QStringList{"漫畫|海賊|1|4|1"} << QStringList{};
 }
 
 void TestTimeRank::tiesAtTheCut()
 {
     QFETCH(int, limit);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, said);
     loan("G1", "C2", "2026-03-20 10:00:00"); // volume 2 now ties volume 1 of 火影 with 3 loans
     Options o;
     o.limit = limit;
-    QStringList got = rows(run(shop->db(), o, QDate(2026, 3, 1), QDate(2026, 3, 31)));
+    std::vector<Tie> ties;
+    QStringList got = rows(run(shop->db(), o, QDate(2026, 3, 1), QDate(2026, 3, 31), &ties));
     got.removeFirst(); // 小說's own rank group
     QCOMPARE(got, expected);
+    QStringList told;
+    for (const Tie& t : ties)
+        told << tieText(t);
+    QCOMPARE(told, said);
 }
 
 void TestTimeRank::ageBandLabels()
@@ -359,6 +369,28 @@ void TestTimeRank::codesAreNumberedOnce()
     QCOMPARE(index.size(), codes.size() + 1);
 }
 
+// The shop's own account ranks as in-store reading whatever its birthday (it is born on the day
+// the shop was made), and a code that differs from the customer list's or the catalogue's only in
+// case is the same code, as the desk finds it.
+void TestTimeRank::shopAccountAndCodesInAnyCase()
+{
+    Database& db = shop->db();
+    db.exec("UPDATE Guest SET Birthday = '2026-01-05 00:00:00' WHERE GuestCode = 'A001'");
+    loan("a001", "c3", "2026-03-21 10:00:00");
+    loan("g2", "n1", "2026-03-20 10:00:00", 3);
+    const QDate from(2026, 3, 1), to(2026, 3, 31);
+    Options inStore;
+    inStore.byAge = true;
+    inStore.ageWidth = 10;
+    inStore.inStore = InStore::Only;
+    QCOMPARE(rows(run(db, inStore, from, to)), QStringList{"店內資料|漫畫|火影|1|3|1"});
+    const std::vector<Row> plain = run(db, Options{}, from, to);
+    QCOMPARE(rows(plain).first(), QString("小說|三國|1|4|1"));
+    QCOMPARE(plain.front().code, QString("N1")); // the catalogue's code
+    for (const Options& o : {inStore, Options{}})
+        QCOMPARE(allColumns(run(db, o, from, to)), allColumns(runStatement(db, o, from, to)));
+}
+
 void TestTimeRank::refusedSearchKeepsTheGrid()
 {
     TTimeRank* w = open();
@@ -374,6 +406,14 @@ void TestTimeRank::refusedSearchKeepsTheGrid()
     QVERIFY(w->btnFind->isEnabled()); // the search may be tried again
     w->btnFind->click();
     QCOMPARE(w->qryRank->recordCount(), 6); // by age band now
+
+    // An end before the start is said to be one, and the grid stays as it was.
+    w->edtDate2->setDate(QDate(2026, 2, 28));
+    w->btnFind->click();
+    QCOMPARE(shop->prompts.last().text, QString("結束日期早於開始日期，請重新輸入日期範圍。"));
+    QCOMPARE(shop->prompts.shown().size(), 2);
+    QCOMPARE(w->qryRank->recordCount(), 6);
+    QVERIFY(w->btnFind->isEnabled());
 }
 
 void TestTimeRank::optionButtonsCycleAndResetOnShowing()
