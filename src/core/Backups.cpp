@@ -16,6 +16,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 
 namespace Backups {
@@ -233,15 +235,41 @@ void copy(const QString& source, const QString& dest, const Progress& progress, 
         exec(src, "SELECT COUNT(*) FROM sqlite_master");
         bool done = false;
         {
+            // The copy's pages go to the disk step by step, not all at its final commit: a commit that
+            // flushes the whole copy at once made the desk's own commits (which wait for the disk)
+            // wait behind it for a quarter of a second. Closed after the copy's connection.
+            struct Descriptor {
+                int fd;
+                ~Descriptor()
+                {
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+            } written{::open(QFile::encodeName(part).constData(), O_RDWR | O_CLOEXEC)};
+            const Progress stepDone = [&](qint64 pages, qint64 total) {
+                if (written.fd >= 0)
+                    ::sync_file_range(written.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                return !progress || progress(pages, total);
+            };
             Handle dst;
             open(dst, part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            done = runBackup(dst, src, progress, pagesPerStep);
+            done = runBackup(dst, src, stepDone, pagesPerStep);
             // A copy keeps no write-ahead log: any tool, and the restore list, reads it without
             // leaving files beside it.
             if (done)
                 exec(dst, "PRAGMA journal_mode = DELETE");
         }
         exec(src, "COMMIT");
+        // While the copy read its snapshot, the log could not be written back into the shop file and
+        // grew with every visit; the first commit after it would write all of that back and hold the
+        // desk for a third of a second. This connection does it now instead, on the copy's thread:
+        // the desk's own checkpoints find it busy and skip, and its commits go on meanwhile.
+        // (The copy's connection reads only and cannot write the shop file: another one does it.)
+        if (done) {
+            Handle writer;
+            if (sqlite3_open_v2(source.toUtf8().constData(), &writer.db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+                sqlite3_exec(writer.db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+        }
         if (!done)
             throw Abort();
         QFile::remove(dest);
