@@ -79,10 +79,7 @@ int main(int argc, char** argv)
     const QString work = QDir(dir).filePath(QStringLiteral("BookDB.mdb"));
     QElapsedTimer t;
     t.start();
-    {
-        // The working copy is itself an online copy.
-        Backups::copy(shop, work);
-    }
+    copyShop(shop, work); // read only: the shop named is never opened for writing
     std::printf("working copy (%.0f MB): %.1f s\n", double(QFileInfo(work).size()) / 1048576.0, t.elapsed() / 1000.0);
 
     TCustomerData data(work);
