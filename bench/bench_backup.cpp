@@ -79,10 +79,7 @@ int main(int argc, char** argv)
     const QString work = QDir(dir).filePath(QStringLiteral("BookDB.mdb"));
     QElapsedTimer t;
     t.start();
-    {
-        // The working copy is itself an online copy.
-        Backups::copy(shop, work);
-    }
+    copyShop(shop, work); // read only: the shop named is never opened for writing
     std::printf("working copy (%.0f MB): %.1f s\n", double(QFileInfo(work).size()) / 1048576.0, t.elapsed() / 1000.0);
 
     TCustomerData data(work);
@@ -126,11 +123,20 @@ int main(int argc, char** argv)
     double backupSeconds = 0;
     QString error;
     const QDateTime moment = Clock::now();
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> copied{-1}; // when the copy's last page was written, on `clock`
     QThread* thread = QThread::create([&] {
         QElapsedTimer b;
         b.start();
         try {
-            Backups::take(work, Backups::Kind::Daily, QString(), {}, moment);
+            Backups::take(work, Backups::Kind::Daily, QString(),
+                          [&](qint64 pages, qint64 total) {
+                              if (pages == total)
+                                  copied = clock.elapsed();
+                              return true;
+                          },
+                          moment);
         } catch (const DbError& e) {
             error = e.text();
         }
@@ -139,11 +145,22 @@ int main(int argc, char** argv)
     });
     thread->start(QThread::LowPriority);
     std::vector<double> during;
-    while (!done)
+    std::vector<std::pair<double, qint64>> when; // duration, start on `clock`
+    while (!done) {
+        const qint64 start = clock.elapsed();
         during.push_back(visit());
+        when.emplace_back(during.back(), start);
+    }
     thread->wait();
     delete thread;
     print("visits during the backup", figures(during));
+    // Which step of the backup held the desk: the slowest visits, placed against the end of the copy
+    // (the copy's snapshot is let go there; the check of the copy follows).
+    std::sort(when.begin(), when.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::printf("slowest visits during the backup (start against the end of the copy):");
+    for (size_t i = 0; i < std::min<size_t>(5, when.size()); ++i)
+        std::printf(" %.0f ms at %+.1f s;", when[i].first, double(when[i].second - copied) / 1000.0);
+    std::printf("\n");
     std::printf("backup on its own thread: %.1f s%s\n", backupSeconds,
                 error.isEmpty() ? "" : qPrintable(QStringLiteral(" FAILED: ") + error));
 

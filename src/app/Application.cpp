@@ -1,9 +1,10 @@
 #include "app/Application.h"
 
 #include "app/AutoBackup.h"
-#include "app/CheckCommand.h"
+#include "app/CommandLine.h"
 #include "app/RegisterWindows.h"
 #include "app/ShopLock.h"
+#include "core/Backups.h"
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "core/UDMMain.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <cstdio>
@@ -33,8 +35,10 @@ bool haveDisplay()
 
 int runApplication(int argc, char** argv)
 {
+    // The options that only answer (or a refused command line) end here: no window, no file.
+    const CommandLine::Options options = CommandLine::parse(CommandLine::fromArgv(argc, argv));
     int status = 0;
-    if (runCheckCommand(argc, argv, &status))
+    if (CommandLine::answer(options, &status))
         return status;
     if (!haveDisplay()) {
         std::fprintf(stderr, "租書系統需要圖形畫面，但這裡沒有（DISPLAY 沒有設定）。\n"
@@ -55,18 +59,26 @@ int runApplication(int argc, char** argv)
     registerWindows();
     QApplication::setApplicationName(Prompts::kAppTitle);
     QApplication::setApplicationDisplayName(QString());
-    const QStringList args = QApplication::arguments();
-    const QString path = args.size() > 1 ? args.at(1) : QStringLiteral("BookDB.mdb");
+    const QString path = options.shopPath;
 
     // A second program on the same file would remove the first one's pending rentals: refuse it
-    // before the file is opened.
+    // before the file is opened. The lock outlives every connection to the file (declared first).
     ShopLock lock(path);
-    if (const ShopLock::Result locked = lock.tryLock(); locked != ShopLock::Result::Locked) {
-        std::fprintf(stderr, "%s\n", qPrintable(lock.message(locked)));
-        Prompts::msgBox(lock.message(locked), Prompts::kAppTitle, QStringLiteral("Err"));
+    const auto askTakeOver = [](const QString& question) {
+        // Taking over from a computer that may still be working can damage the file: "否" is the default.
+        QMessageBox box(QMessageBox::Warning, Prompts::kAppTitle, question, QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
+    if (const ShopLock::Result locked = lock.tryLock(askTakeOver); locked != ShopLock::Result::Locked) {
+        std::fprintf(stderr, "%s\n", qPrintable(lock.message()));
+        Prompts::msgBox(lock.message(), Prompts::kAppTitle,
+                        locked == ShopLock::Result::Declined ? QStringLiteral("Inf") : QStringLiteral("Err"));
         Prompts::setHandler(nullptr);
         return 1;
     }
+    // What a backup or a restore killed on its way left behind.
+    Backups::tidy(path);
 
     std::unique_ptr<TCustomerData> data;
     try {

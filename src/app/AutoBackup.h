@@ -1,10 +1,13 @@
 // The program's own backups: the day's copy at the first start of a day, taken on
 // its own thread while the clerk works, and a copy at every close, which the close
-// waits for with a progress dialog. A copy that fails says so once; the program goes on.
+// waits for with a progress dialog. Each copy is checked once written; a damaged one
+// is told at once with what to do. A copy that fails says so once; the program goes on.
 #pragma once
 
 #include <QObject>
 #include <QString>
+
+#include <atomic>
 
 class QThread;
 
@@ -24,10 +27,15 @@ signals:
     void dailyFinished(const QString& error);
 
 private:
-    void waitForDaily();
-    static void fail(const QString& error);
+    enum class Outcome { Done, Failed, Corrupt };
+    void start(bool daily);
+    void wait(const QString& label, bool showPages);
+    void report(bool daily);
 
     QString m_path;
     QThread* m_thread = nullptr;
-    QString m_error; // written by the thread, read once it has finished
+    // Written by the thread, read once it has finished (the pages also while it runs).
+    Outcome m_outcome = Outcome::Done;
+    QString m_error, m_aside;
+    std::atomic<qint64> m_done{0}, m_total{0};
 };

@@ -3,5 +3,7 @@
 // could not be checked.
 #pragma once
 
-// True when the arguments ask for the check; `status` is then the exit status.
-bool runCheckCommand(int argc, char** argv, int* status);
+#include <QString>
+
+// Checks the file and prints the report; returns the exit status.
+int runCheckCommand(const QString& path);

@@ -4,7 +4,11 @@
 #include "core/UCustomDB.h"
 #include "desk/UF00_Main.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
+#include <QProgressDialog>
+#include <QThread>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +18,9 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 TF90_Restore* F90_Restore = nullptr;
 
@@ -120,17 +127,63 @@ bool TF90_Restore::RestoreCurrent()
                              .arg(when),
                          kCaption, Buttons::YesNo) != Answer::Yes)
         return false;
-    QString kept;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        kept = Backups::restore(db(), path);
-    } catch (const DbError& e) {
-        QGuiApplication::restoreOverrideCursor();
-        MsgBox(e.text(), kCaption, QStringLiteral("Err"));
+    if (db().inTransaction()) {
+        MsgBox(QStringLiteral("櫃台還有未結帳的來客，請先結帳或清除後再還原。"), kCaption, QStringLiteral("Waning"));
+        return false;
+    }
+    // The check, the copy of the current file and the restore take minutes on a large shop: they run
+    // on a thread of their own, on connections of their own, while this one waits with the window drawn.
+    const QString shop = db().path();
+    QString kept, error;
+    QMutex stageMutex;
+    QString stage = QStringLiteral("正在還原…");
+    std::atomic<qint64> done{0}, total{0};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            kept = Backups::restore(
+                shop, path,
+                [&](const QString& what) {
+                    const QMutexLocker lock(&stageMutex);
+                    stage = what;
+                    total = 0;
+                    done = 0;
+                },
+                [&](qint64 d, qint64 n) {
+                    done = d;
+                    total = n;
+                    return true;
+                });
+        } catch (const DbError& e) {
+            error = e.text();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }));
+    QProgressDialog dlg(stage, QString(), 0, 0, this);
+    dlg.setObjectName(QStringLiteral("dlgRestoring"));
+    dlg.setWindowTitle(kCaption);
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.setMinimumDuration(0);
+    dlg.setValue(0);
+    worker->start();
+    while (!worker->wait(50)) {
+        {
+            const QMutexLocker lock(&stageMutex);
+            if (dlg.labelText() != stage)
+                dlg.setLabelText(stage);
+        }
+        const qint64 n = total;
+        dlg.setMaximum(n > 0 ? 1000 : 0);
+        if (n > 0)
+            dlg.setValue(int(done * 1000 / n));
+        QCoreApplication::processEvents();
+    }
+    dlg.reset();
+    if (!error.isEmpty()) {
+        MsgBox(error, kCaption, QStringLiteral("Err"));
         Reload();
         return false;
     }
-    QGuiApplication::restoreOverrideCursor();
     // The desk and the open windows still hold what they read before: the program ends, and the
     // next start opens every window on the restored shop.
     MsgBox(QStringLiteral("已還原 %1 的備份。\n還原前的資料另存於：\n%2\n\n租書系統現在關閉，請再啟動一次。")

@@ -2,17 +2,23 @@
 
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "db/EngineMessages.h"
 #include "db/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+#include <memory>
 
 namespace Backups {
 
@@ -33,6 +39,9 @@ const QRegularExpression& namePattern()
     return re;
 }
 
+const QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions kPrivateFolder = kPrivateFile | QFileDevice::ExeOwner;
+
 // An owned connection of the C API, closed on every path.
 struct Handle {
     sqlite3* db = nullptr;
@@ -41,21 +50,81 @@ struct Handle {
         if (db)
             sqlite3_close_v2(db);
     }
-    QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+    // The engine's last error as the clerk reads it, its own text following for the record.
+    QString error(int rc = 0) const
+    {
+        if (!db)
+            return EngineMessages::describe(SQLITE_NOMEM, QString());
+        return EngineMessages::describe(rc ? rc : sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    }
 };
 
 void open(Handle& h, const QString& path, int flags)
 {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &h.db, flags, nullptr) != SQLITE_OK)
-        throw DbError(h.error());
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h.db, flags, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(h.error(rc), rc);
+    sqlite3_extended_result_codes(h.db, 1);
     sqlite3_busy_timeout(h.db, 5000);
 }
 
 void exec(Handle& h, const char* sql)
 {
-    if (sqlite3_exec(h.db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(h.error());
+    const int rc = sqlite3_exec(h.db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(h.error(rc), rc);
 }
+
+int pageSize(Handle& h)
+{
+    sqlite3_stmt* st = nullptr;
+    int size = 0;
+    if (sqlite3_prepare_v2(h.db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        size = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return size;
+}
+
+// The part files copies of this process are writing: tidying a folder leaves them alone.
+QMutex g_partsMutex;
+QSet<QString> g_parts;
+
+// A file being written under a temporary name, known as such while it lives, removed unless kept.
+class PartFile {
+public:
+    explicit PartFile(const QString& path) : m_path(path)
+    {
+        const QMutexLocker lock(&g_partsMutex);
+        g_parts.insert(m_path);
+    }
+    ~PartFile()
+    {
+        if (!m_kept)
+            removeWithCompanions();
+        const QMutexLocker lock(&g_partsMutex);
+        g_parts.remove(m_path);
+    }
+    // Made empty and readable by its owner alone, before the engine writes anything into it (the
+    // engine gives its journal the mode of the file).
+    void create()
+    {
+        removeWithCompanions();
+        QFile f(m_path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile))
+            throw DbError(QStringLiteral("無法寫入 %1：%2").arg(QDir::toNativeSeparators(m_path), f.errorString()));
+    }
+    void keep() { m_kept = true; }
+    QString path() const { return m_path; }
+
+private:
+    void removeWithCompanions()
+    {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(m_path + QLatin1String(suffix));
+    }
+    QString m_path;
+    bool m_kept = false;
+};
 
 // Copies all pages from `src` into `dst` in steps; false when `progress` stopped it.
 bool runBackup(Handle& dst, Handle& src, const Progress& progress, int pagesPerStep)
@@ -87,8 +156,10 @@ bool runBackup(Handle& dst, Handle& src, const Progress& progress, int pagesPerS
     const int finish = sqlite3_backup_finish(b);
     if (stopped)
         return false;
-    if (rc != SQLITE_DONE || finish != SQLITE_OK)
-        throw DbError(dst.error().isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : dst.error());
+    if (rc != SQLITE_DONE || finish != SQLITE_OK) {
+        const int code = rc != SQLITE_DONE ? rc : finish;
+        throw DbError(EngineMessages::describe(code, QString::fromUtf8(sqlite3_errstr(code))), code);
+    }
     if (progress)
         progress(total, total);
     return true;
@@ -152,9 +223,10 @@ bool hasDaily(const QString& folder, const QDate& day)
 
 void copy(const QString& source, const QString& dest, const Progress& progress, int pagesPerStep)
 {
-    const QString part = dest + QStringLiteral(".part");
-    QFile::remove(part);
+    PartFile partFile(dest + QStringLiteral(".part"));
+    const QString part = partFile.path();
     try {
+        partFile.create();
         Handle src;
         open(src, source, SQLITE_OPEN_READONLY);
         // One read transaction for the whole copy: every step reads the same snapshot, and
@@ -163,24 +235,48 @@ void copy(const QString& source, const QString& dest, const Progress& progress, 
         exec(src, "SELECT COUNT(*) FROM sqlite_master");
         bool done = false;
         {
+            // The copy's pages go to the disk step by step, not all at its final commit: a commit that
+            // flushes the whole copy at once made the desk's own commits (which wait for the disk)
+            // wait behind it for a quarter of a second. Closed after the copy's connection.
+            struct Descriptor {
+                int fd;
+                ~Descriptor()
+                {
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+            } written{::open(QFile::encodeName(part).constData(), O_RDWR | O_CLOEXEC)};
+            const Progress stepDone = [&](qint64 pages, qint64 total) {
+                if (written.fd >= 0)
+                    ::sync_file_range(written.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                return !progress || progress(pages, total);
+            };
             Handle dst;
             open(dst, part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            done = runBackup(dst, src, progress, pagesPerStep);
+            done = runBackup(dst, src, stepDone, pagesPerStep);
             // A copy keeps no write-ahead log: any tool, and the restore list, reads it without
             // leaving files beside it.
             if (done)
                 exec(dst, "PRAGMA journal_mode = DELETE");
         }
         exec(src, "COMMIT");
-        if (!done) {
-            QFile::remove(part);
-            throw Abort();
+        // While the copy read its snapshot, the log could not be written back into the shop file and
+        // grew with every visit; the first commit after it would write all of that back and hold the
+        // desk for a third of a second. This connection does it now instead, on the copy's thread:
+        // the desk's own checkpoints find it busy and skip, and its commits go on meanwhile.
+        // (The copy's connection reads only and cannot write the shop file: another one does it.)
+        if (done) {
+            Handle writer;
+            if (sqlite3_open_v2(source.toUtf8().constData(), &writer.db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+                sqlite3_exec(writer.db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
         }
+        if (!done)
+            throw Abort();
         QFile::remove(dest);
         if (!QFile::rename(part, dest))
             throw DbError(QStringLiteral("無法寫入 %1").arg(QDir::toNativeSeparators(dest)));
+        partFile.keep();
     } catch (const DbError& e) {
-        QFile::remove(part);
         throw DbError(failed(QStringLiteral("備份到"), dest, e), e.code());
     }
 }
@@ -189,8 +285,14 @@ QString take(const QString& shopPath, Kind kind, const QString& folder, const Pr
              const QDateTime& moment)
 {
     const QString dir = folder.isEmpty() ? folderFor(shopPath) : folder;
+    const bool made = !QFileInfo::exists(dir);
     if (!QDir().mkpath(dir))
         throw DbError(QStringLiteral("無法建立備份資料夾 %1").arg(QDir::toNativeSeparators(dir)));
+    // Copies hold names, ID numbers and passwords: their folder is the owner's alone. A folder the
+    // clerk chose that was already there keeps its mode (it may be a whole USB stick).
+    if (made || folder.isEmpty())
+        QFile::setPermissions(dir, kPrivateFolder);
+    tidy(shopPath, dir);
     const QString base =
         QStringLiteral("%1_%2_%3")
             .arg(QFileInfo(shopPath).completeBaseName(),
@@ -200,11 +302,44 @@ QString take(const QString& shopPath, Kind kind, const QString& folder, const Pr
     for (int n = 2; QFileInfo::exists(dest); ++n)
         dest = QDir(dir).filePath(QStringLiteral("%1_%2.mdb").arg(base).arg(n));
     copy(shopPath, dest, progress);
-    if (kind == Kind::Daily)
-        rotate(dir, kind, kKeepDaily);
-    else if (kind == Kind::Closing)
-        rotate(dir, kind, kKeepClosing);
+    if (kind != Kind::Daily && kind != Kind::Closing)
+        return dest;
+    // A damaged shop copies into a damaged copy: caught now, it never pushes a good copy out.
+    const QString check = quickCheck(dest);
+    if (check != QLatin1String("ok")) {
+        const QString stem = dest.chopped(4) + QStringLiteral("_損壞");
+        QString aside = stem + QStringLiteral(".mdb");
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = stem + QStringLiteral("_%1.mdb").arg(n);
+        if (!QFile::rename(dest, aside))
+            QFile::remove(dest);
+        throw CorruptCopy(QStringLiteral("備份檔沒有通過資料庫的檢查：\n%1").arg(check.left(500)), aside);
+    }
+    rotate(dir, kind, kind == Kind::Daily ? kKeepDaily : kKeepClosing);
     return dest;
+}
+
+void tidy(const QString& shopPath, const QString& folder)
+{
+    const QString dir = folder.isEmpty() ? folderFor(shopPath) : folder;
+    if (!QFileInfo(dir).isDir())
+        return;
+    // Only this shop's names: another shop's copies may share the folder.
+    const QRegularExpression part(QStringLiteral("^%1_.+\\.mdb\\.part(-journal|-wal|-shm)?$")
+                                      .arg(QRegularExpression::escape(QFileInfo(shopPath).completeBaseName())));
+    const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden);
+    const QMutexLocker lock(&g_partsMutex);
+    for (const QFileInfo& f : files) {
+        const auto m = part.match(f.fileName());
+        if (!m.hasMatch())
+            continue;
+        const QString owner = f.absoluteFilePath().chopped(m.captured(1).size());
+        if (!g_parts.contains(owner))
+            QFile::remove(f.absoluteFilePath());
+    }
+    for (const Entry& e : list(dir))
+        if (QFileInfo(e.path).completeBaseName().startsWith(QFileInfo(shopPath).completeBaseName() + QLatin1Char('_')))
+            QFile::setPermissions(e.path, kPrivateFile);
 }
 
 void rotate(const QString& folder, Kind kind, int keep)
@@ -218,11 +353,13 @@ void rotate(const QString& folder, Kind kind, int keep)
     }
 }
 
-QString integrity(const QString& path)
+namespace {
+
+QString runCheck(const QString& path, const char* pragma)
 {
     try {
         Database db(path, Database::Open::ReadOnly);
-        Statement st(db, QStringLiteral("PRAGMA integrity_check"));
+        Statement st(db, QString::fromLatin1(pragma));
         QStringList lines;
         while (st.step())
             lines << st.value(0).toString();
@@ -230,6 +367,18 @@ QString integrity(const QString& path)
     } catch (const DbError& e) {
         return e.text();
     }
+}
+
+} // namespace
+
+QString integrity(const QString& path)
+{
+    return runCheck(path, "PRAGMA integrity_check");
+}
+
+QString quickCheck(const QString& path)
+{
+    return runCheck(path, "PRAGMA quick_check");
 }
 
 Summary summarize(const QString& path)
@@ -260,35 +409,75 @@ Summary summarize(const QString& path)
     return s;
 }
 
+QString restore(const QString& shopPath, const QString& backupPath, const Stage& stage, const Progress& progress)
+{
+    const QString shown = QDir::toNativeSeparators(backupPath);
+    const auto say = [&](const QString& what) {
+        if (stage)
+            stage(what);
+    };
+    say(QStringLiteral("正在檢查備份檔…"));
+    const QString check = integrity(backupPath);
+    if (check != QLatin1String("ok"))
+        throw DbError(QStringLiteral("備份檔 %1 已經損壞（沒有通過資料庫的完整性檢查），不能還原；請改選另一份備份。\n"
+                                     "（資料庫訊息：%2）")
+                          .arg(shown, check.left(500)));
+    if (!summarize(backupPath).error.isEmpty())
+        throw DbError(QStringLiteral("%1 不是本系統的資料庫檔案，不能還原。").arg(shown));
+    Handle dst;
+    QString kept;
+    try {
+        open(dst, shopPath, SQLITE_OPEN_READWRITE);
+        // A copy of another page size cannot go into a shop in WAL mode as it is: it is first
+        // rewritten with the shop's page size, before anything else is done.
+        const int shopPageSize = pageSize(dst);
+        QString source = backupPath;
+        std::unique_ptr<PartFile> converted;
+        {
+            Handle probe;
+            open(probe, backupPath, SQLITE_OPEN_READONLY);
+            if (pageSize(probe) != shopPageSize) {
+                say(QStringLiteral("正在轉換備份檔…"));
+                converted = std::make_unique<PartFile>(
+                    QDir(folderFor(shopPath))
+                        .filePath(QFileInfo(shopPath).completeBaseName() + QStringLiteral("_restoring.mdb.part")));
+                converted->create(); // empty and private: VACUUM INTO writes into it
+                exec(probe, QStringLiteral("PRAGMA page_size = %1").arg(shopPageSize).toUtf8().constData());
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(probe.db, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK)
+                    throw DbError(probe.error());
+                const QByteArray into = converted->path().toUtf8();
+                sqlite3_bind_text(st, 1, into.constData(), int(into.size()), SQLITE_TRANSIENT);
+                const int rc = sqlite3_step(st);
+                sqlite3_finalize(st);
+                if (rc != SQLITE_DONE)
+                    throw DbError(probe.error(rc), rc);
+                source = converted->path();
+            }
+        }
+        say(QStringLiteral("正在另存目前的資料…"));
+        kept = take(shopPath, Kind::BeforeRestore, QString(), progress);
+        say(QStringLiteral("正在還原…"));
+        Handle src;
+        open(src, source, SQLITE_OPEN_READONLY);
+        runBackup(dst, src, progress, 1024);
+        exec(dst, "PRAGMA journal_mode = WAL"); // the shop's own mode, whatever the copy's
+        // The whole shop went through the log: it is emptied now rather than kept at that size.
+        sqlite3_exec(dst.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    } catch (const DbError& e) {
+        QString text = QStringLiteral("還原 %1 失敗，資料庫維持原狀：\n%2").arg(shown, e.text());
+        if (!kept.isEmpty())
+            text += QStringLiteral("\n（還原前的資料另存於 %1）").arg(QDir::toNativeSeparators(kept));
+        throw DbError(text, e.code());
+    }
+    return kept;
+}
+
 QString restore(Database& db, const QString& backupPath)
 {
     if (db.inTransaction())
         throw DbError(QStringLiteral("櫃台還有未結帳的來客，請先結帳或清除後再還原。"));
-    const QString check = integrity(backupPath);
-    if (check != QStringLiteral("ok"))
-        throw DbError(QStringLiteral("備份檔 %1 沒有通過完整性檢查，不能還原：\n%2")
-                          .arg(QDir::toNativeSeparators(backupPath), check.left(500)));
-    if (!summarize(backupPath).error.isEmpty())
-        throw DbError(
-            QStringLiteral("%1 不是本系統的資料庫檔案，不能還原。").arg(QDir::toNativeSeparators(backupPath)));
-    const QString kept = take(db.path(), Kind::BeforeRestore);
-    try {
-        Handle src;
-        open(src, backupPath, SQLITE_OPEN_READONLY);
-        Handle dst; // borrowed: the shop's own connection takes the copy, so it sees it at once
-        dst.db = db.handle();
-        struct Release {
-            Handle& h;
-            ~Release() { h.db = nullptr; }
-        } release{dst};
-        runBackup(dst, src, {}, -1);
-        db.execScript(QStringLiteral("PRAGMA journal_mode = WAL;")); // the shop's own mode, whatever the copy's
-    } catch (const DbError& e) {
-        throw DbError(QStringLiteral("還原 %1 失敗，資料庫維持原狀：\n%2\n（還原前的資料另存於 %3）")
-                          .arg(QDir::toNativeSeparators(backupPath), e.text(), QDir::toNativeSeparators(kept)),
-                      e.code());
-    }
-    return kept;
+    return restore(db.path(), backupPath);
 }
 
 } // namespace Backups

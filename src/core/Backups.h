@@ -1,18 +1,20 @@
 // Copies of the shop file: taken with the engine's online backup, so a copy is
 // consistent while the desk goes on writing; kept in a `backups` folder beside
 // the shop file (or a folder the clerk chooses), named with the moment and the
-// kind, and rotated per kind. Restoring puts a chosen copy back into the open
-// shop after keeping the current file as one more copy. Every copy is a plain
-// SQLite file that any SQLite tool opens.
+// kind, readable by the shop file's owner alone, and rotated per kind. An
+// automatic copy is checked once written: one that fails is kept aside, out of
+// the rotation. Restoring puts a chosen copy back into the shop after keeping
+// the current file as one more copy. Every copy is a plain SQLite file that any
+// SQLite tool opens.
 #pragma once
+
+#include "db/Database.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
 #include <vector>
-
-class Database;
 
 namespace Backups {
 
@@ -46,11 +48,28 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 // DbError with a message for the clerk; Abort when `progress` stopped it.
 void copy(const QString& source, const QString& dest, const Progress& progress = {}, int pagesPerStep = 1024);
 
+// Thrown by take() when an automatic copy fails the engine's quick check: the shop it was taken
+// from is likely damaged. The copy is kept under a name that says so (`path`), outside the
+// rotation, and no older copy was removed for it.
+class CorruptCopy : public DbError {
+public:
+    CorruptCopy(const QString& message, const QString& path) : DbError(message), m_path(path) {}
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
 // Takes a copy of the shop into `folder` (the backups folder when empty), named after the shop
-// file, the moment (the clock's now when not given) and the kind, then rotates that kind.
-// Returns the new file's path.
+// file, the moment (the clock's now when not given) and the kind. A daily or closing copy is then
+// checked, and only a sound one makes the rotation of its kind. Returns the new file's path.
 QString take(const QString& shopPath, Kind kind, const QString& folder = QString(), const Progress& progress = {},
              const QDateTime& moment = QDateTime());
+
+// Removes what a killed copy or restore of this shop left in `folder` (the backups folder when
+// empty), never a part file a copy of this process is writing, and makes the shop's copies there
+// readable by their owner alone.
+void tidy(const QString& shopPath, const QString& folder = QString());
 
 // Removes the oldest copies of a kind beyond `keep`.
 void rotate(const QString& folder, Kind kind, int keep);
@@ -67,11 +86,20 @@ Summary summarize(const QString& path);
 
 // "ok" or the engine's integrity findings, for a file opened for reading alone.
 QString integrity(const QString& path);
+// The same with the engine's quick check (no comparison of indexes with their tables).
+QString quickCheck(const QString& path);
 
-// Restores `backupPath` into the open shop on `db`: the copy must pass the integrity check,
-// the current file is first kept as a BeforeRestore copy (its path is returned), and the
-// whole copy replaces the shop's content in one step. Refused while a transaction is open.
-// Throws DbError with a message for the clerk; nothing is changed then.
+// Says which step a restore is at ("檢查備份檔", ...), for a progress dialog.
+using Stage = std::function<void(const QString& what)>;
+
+// Restores `backupPath` into the shop file at `shopPath` through connections of its own (so it
+// may run on a thread of its own while the program's connection stays idle): the copy must pass
+// the integrity check, the current file is first kept as a BeforeRestore copy (its path is
+// returned), and the copy replaces the shop's content in one transaction, whatever its page size.
+// Throws DbError with a message for the clerk; the shop is unchanged then.
+QString restore(const QString& shopPath, const QString& backupPath, const Stage& stage = {},
+                const Progress& progress = {});
+// The same on the open shop of `db`, refused while a transaction is open.
 QString restore(Database& db, const QString& backupPath);
 
 } // namespace Backups

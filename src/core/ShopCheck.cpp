@@ -4,6 +4,7 @@
 #include "db/Schema.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -143,8 +144,10 @@ Report run(Database& db, int rowsListed)
             },
             rowsListed);
 
+        // Rentals are written as they are scanned: those of a program that was killed mid-visit stay
+        // until the next start removes them. Nothing is wrong with the file.
         collect(
-            db, r, QStringLiteral("未結帳的租書（不在結帳中的來客）"), true,
+            db, r, QStringLiteral("未結帳的租書（下次啟動時清除）"), false,
             QStringLiteral("SELECT idno, Guest_CODE, Book_Code FROM Rent_Back WHERE Bstate = 'Ret' ORDER BY idno"),
             [](const Statement& s) {
                 return QStringLiteral("借閱 %1：客戶 %2，書 %3").arg(str(s, 0), str(s, 1), str(s, 2));
@@ -179,8 +182,31 @@ Report checkFile(const QString& path, int rowsListed, const std::atomic<bool>* s
         r.error = QStringLiteral("找不到資料庫檔案 %1").arg(QFileInfo(path).absoluteFilePath());
         return r;
     }
+    // Opened for writing where the file allows it, only to read: the last connection to close then
+    // takes its log and index files away, as the program does, instead of leaving them beside the
+    // file. A file this user cannot write is read as it is, and what the check made is removed.
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath();
+    const bool writable = info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    const bool hadLog = QFileInfo::exists(real + QStringLiteral("-wal"));
+    const bool hadIndex = QFileInfo::exists(real + QStringLiteral("-shm"));
+    struct Tidy {
+        bool active;
+        QString real;
+        bool hadLog, hadIndex;
+        ~Tidy()
+        {
+            if (!active)
+                return;
+            if (!hadLog)
+                QFile::remove(real + QStringLiteral("-wal"));
+            if (!hadIndex)
+                QFile::remove(real + QStringLiteral("-shm"));
+        }
+    } tidy{!writable, real, hadLog, hadIndex};
     try {
-        Database db(path, Database::Open::ReadOnly);
+        Database db(path, writable ? Database::Open::Existing : Database::Open::ReadOnly);
+        db.execScript(QStringLiteral("PRAGMA query_only = 1;"));
         if (stop)
             sqlite3_progress_handler(
                 db.handle(), 100,

@@ -77,6 +77,24 @@ QString describe(int rc, const QString& engineText)
     return engineText.isEmpty() ? text : text + QStringLiteral("\n（資料庫訊息：%1）").arg(engineText);
 }
 
+bool concernsTheFile(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString busyQuestion(const QString& path)
 {
     return QStringLiteral("資料庫檔案 %1 正由另一個程式使用中。\n"

@@ -10,6 +10,10 @@ namespace EngineMessages {
 // The message for an engine result code `rc` (extended codes too) with the engine's text.
 QString describe(int rc, const QString& engineText);
 
+// True when the error is about the file or the disk (full, read-only, unreadable, damaged, busy),
+// not about the statement or its values.
+bool concernsTheFile(int rc);
+
 // The question asked when another program keeps the file busy: go on waiting or give up.
 QString busyQuestion(const QString& path);
 

@@ -290,11 +290,15 @@ void addMissingIndexes(Database& db)
 
 std::unique_ptr<Database> openShop(const QString& path, Opened* how)
 {
+    constexpr qint64 kLogLimit = 64 * 1024 * 1024;
     const QString shown = QFileInfo(path).absoluteFilePath();
-    const bool exists = QFileInfo::exists(path);
+    // An empty file is a new shop: the one-program lock makes it before the engine opens it.
+    const bool exists = QFileInfo(path).size() > 0;
     std::unique_ptr<Database> db;
     try {
         db = std::make_unique<Database>(path, exists ? Database::Open::Existing : Database::Open::CreateIfMissing);
+        // The log is cut back to this size whenever a checkpoint has emptied it.
+        db->execScript(QStringLiteral("PRAGMA journal_size_limit = %1;").arg(kLogLimit));
         if (!exists) {
             db->execScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
             create(*db);
@@ -306,6 +310,11 @@ std::unique_ptr<Database> openShop(const QString& path, Opened* how)
                 throw DbError(QStringLiteral("不是本系統的資料庫檔案（缺少 %1）").arg(gone.mid(0, 5).join(QStringLiteral("、"))));
             db->execScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
             addMissingIndexes(*db);
+            // A log left large (a restore or a long backup that was killed) is emptied now rather than
+            // kept at its size for good.
+            const QString real = QFileInfo(path).canonicalFilePath();
+            if (QFileInfo(real + QStringLiteral("-wal")).size() > kLogLimit)
+                db->execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
         }
     } catch (const DbError& e) {
         db.reset();

@@ -6,6 +6,7 @@
 #include "core/Prompts.h"
 #include "core/UDMMain.h"
 #include "db/Clock.h"
+#include "db/EngineMessages.h"
 #include "desk/DeskRules.h"
 #include "desk/DeskSql.h"
 
@@ -433,9 +434,14 @@ void DeskSession::RentBook(const QString& customer, const TBook& book, int index
             tentative.back() = line;
             writeDueDates(plan, tentative);
             tx.commit();
-        } catch (const DbError&) {
-            Prompts::msgBox(QStringLiteral("日期格式錯誤 #Date-001"), QStringLiteral("內部資料錯誤"),
-                            QStringLiteral("Waning"));
+        } catch (const DbError& e) {
+            // A full disk or a file that became read-only is told as what it is.
+            if (EngineMessages::concernsTheFile(e.code()))
+                Prompts::msgBox(QStringLiteral("這本書沒有租出：\n%1").arg(e.text()), QStringLiteral("無法寫入"),
+                                QStringLiteral("Err"));
+            else
+                Prompts::msgBox(QStringLiteral("日期格式錯誤 #Date-001"), QStringLiteral("內部資料錯誤"),
+                                QStringLiteral("Waning"));
             return;
         }
         m_pending.push_back(line.idno);

@@ -88,10 +88,10 @@ void TestShopCheck::findsEachFault_data()
     QTest::newRow("desk charge naming no loan")
         << "UPDATE GuestCost SET Tran_CODE = 'x' WHERE Mode = 'IN'"
         << "櫃台帳目的借閱記錄不存在" << true << "帳目 3（IN，客戶 A001）：借閱 x";
-    QTest::newRow("pending rental outside a visit")
+    QTest::newRow("pending rental of a killed program, for information")
         << "INSERT INTO Rent_Back (Guest_CODE, Book_Code, RDate, New, piece, flgRet, InStudy, Bstate) "
            "VALUES ('G1', 'B2', now(), '否', 10, 0, 0, 'Ret')"
-        << "未結帳的租書（不在結帳中的來客）" << true << "借閱 5：客戶 G1，書 B2";
+        << "未結帳的租書（下次啟動時清除）" << false << "借閱 5：客戶 G1，書 B2";
     QTest::newRow("balance typed in, for information")
         << "UPDATE Guest SET Leave_Mon = 500 WHERE GuestCode = 'G1'"
         << "客戶的現存金額與帳目合計不同" << false << "客戶 G1：現存 500，帳目合計 90";
@@ -173,20 +173,10 @@ void TestShopCheck::commandLineStatus()
 {
     TestShop s;
     fillConsistent(s);
-    QByteArray path = s.path().toLocal8Bit();
-    QByteArray prog("bookrental"), flag("--check"), missing = (s.path() + QStringLiteral(".none")).toLocal8Bit();
-    int status = -1;
-    char* plain[] = {prog.data(), path.data()};
-    QVERIFY(!runCheckCommand(2, plain, &status)); // the windowed program
-    char* good[] = {prog.data(), flag.data(), path.data()};
-    QVERIFY(runCheckCommand(3, good, &status));
-    QCOMPARE(status, 0);
+    QCOMPARE(runCheckCommand(s.path()), 0);
     s.db().exec(QStringLiteral("UPDATE BookDetail SET RetNum = 7"));
-    QVERIFY(runCheckCommand(3, good, &status));
-    QCOMPARE(status, 1);
-    char* none[] = {prog.data(), flag.data(), missing.data()};
-    QVERIFY(runCheckCommand(3, none, &status));
-    QCOMPARE(status, 2);
+    QCOMPARE(runCheckCommand(s.path()), 1);
+    QCOMPARE(runCheckCommand(s.path() + QStringLiteral(".none")), 2);
 }
 
 void TestShopCheck::stopsWhenAsked()

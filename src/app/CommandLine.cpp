@@ -1,0 +1,126 @@
+#include "app/CommandLine.h"
+
+#include "app/CheckCommand.h"
+#include "framework/Ufm_Base.h"
+
+#include <cstdio>
+
+namespace CommandLine {
+
+namespace {
+
+// The options Qt itself reads from the command line (given with one dash or two): they are passed on.
+const QStringList kQtWithValue{
+    QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"),   QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+    QStringLiteral("qwindowtitle"), QStringLiteral("session"),        QStringLiteral("display"),
+    QStringLiteral("geometry"), QStringLiteral("style"),              QStringLiteral("stylesheet"),
+    QStringLiteral("name"),     QStringLiteral("title"),              QStringLiteral("qmljsdebugger")};
+const QStringList kQtAlone{QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+                           QStringLiteral("dograb"), QStringLiteral("sync")};
+
+void put(std::FILE* to, const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), to);
+    std::fflush(to);
+}
+
+} // namespace
+
+QStringList fromArgv(int argc, char** argv)
+{
+    QStringList out;
+    for (int i = 0; i < argc; ++i)
+        out << QString::fromLocal8Bit(argv[i]);
+    return out;
+}
+
+Options parse(const QStringList& args)
+{
+    Options o;
+    bool fileGiven = false, optionsEnded = false;
+    const auto refuse = [&o](const QString& why) {
+        o.action = Action::Refuse;
+        o.error = why;
+        return o;
+    };
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (optionsEnded || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            if (a.isEmpty())
+                return refuse(QStringLiteral("資料檔的名稱是空白的。"));
+            if (fileGiven)
+                return refuse(QStringLiteral("只能指定一個資料檔：%1").arg(a));
+            o.shopPath = a;
+            fileGiven = true;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.action = Action::Help;
+            return o;
+        } else if (a == QLatin1String("--version")) {
+            o.action = Action::Version;
+            return o;
+        } else if (a == QLatin1String("--check")) {
+            o.action = Action::Check;
+        } else {
+            QString qt = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+            const bool inlineValue = qt.contains(QLatin1Char('='));
+            qt = qt.section(QLatin1Char('='), 0, 0);
+            if (kQtAlone.contains(qt) && !inlineValue)
+                continue;
+            if (kQtWithValue.contains(qt)) {
+                if (!inlineValue && ++i >= args.size())
+                    return refuse(QStringLiteral("選項 %1 後面少了它的值。").arg(a));
+                continue;
+            }
+            return refuse(QStringLiteral("不認得的選項：%1").arg(a));
+        }
+    }
+    return o;
+}
+
+QString usage()
+{
+    return QStringLiteral("用法：\n"
+                          "  bookrental [資料檔]            開啟租書系統（不指定時為目前資料夾的 BookDB.mdb；\n"
+                          "                                 檔案不存在時建立新的資料庫）\n"
+                          "  bookrental --check [資料檔]    檢查資料檔，不需要圖形畫面；結束狀態 0 表示資料一致，\n"
+                          "                                 1 表示發現錯誤，2 表示無法檢查\n"
+                          "  bookrental --help              顯示這段說明\n"
+                          "  bookrental --version           顯示版本\n"
+                          "名稱以「-」開頭的資料檔，寫在「--」之後：bookrental -- -店.mdb\n");
+}
+
+QString versionText()
+{
+    return QStringLiteral("租書系統 %1\n").arg(Tfm_Base::GetVersionText());
+}
+
+bool answer(const Options& options, int* status)
+{
+    switch (options.action) {
+    case Action::Run:
+        return false;
+    case Action::Check:
+        *status = runCheckCommand(options.shopPath);
+        return true;
+    case Action::Help:
+        put(stdout, usage());
+        *status = 0;
+        return true;
+    case Action::Version:
+        put(stdout, versionText());
+        *status = 0;
+        return true;
+    case Action::Refuse:
+        put(stderr, options.error + QLatin1Char('\n') + usage());
+        *status = 2;
+        return true;
+    }
+    return false;
+}
+
+} // namespace CommandLine
