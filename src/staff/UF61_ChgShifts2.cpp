@@ -34,7 +34,7 @@ QLabel* valueLabel(QWidget* parent, const QString& name)
 
 QString shownMoment(const QDateTime& t)
 {
-    return t.isValid() ? t.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
+    return t.isValid() ? t.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : QString(); // fits the sheet's box
 }
 
 } // namespace

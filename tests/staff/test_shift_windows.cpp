@@ -237,8 +237,8 @@ void TestShiftWindows::handOver()
     // The drawer: nothing handed over before, the walk-in's 20 taken in, 2,500 counted.
     QCOMPARE(sum->labWorkOver->text(), Schema::kDefaultWorkerName + QStringLiteral("（6475）"));
     QCOMPARE(sum->labWorkTake->text(), QStringLiteral("林小美（A1）"));
-    QCOMPARE(sum->labStart->text(), QString("2026/03/10 10:00:00"));
-    QCOMPARE(sum->labEnd->text(), QString("2026/03/10 18:00:00"));
+    QCOMPARE(sum->labStart->text(), QString("2026/03/10 10:00"));
+    QCOMPARE(sum->labEnd->text(), QString("2026/03/10 18:00"));
     QCOMPARE(sum->labCash[3]->text(), QString("NT$20"));
     QCOMPARE(sum->labCash.back()->text(), QString("NT$20"));
     QCOMPARE(sum->labDiff->text(), QString("溢收 NT$2,480"));
