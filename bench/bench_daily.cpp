@@ -116,10 +116,11 @@ std::vector<Bare> dayStatements(const QDate& day)
         {"SELECT Mode, SUM(ABS(Cost)), SUM(ABS(piece)) FROM GuestCost WHERE CostDate >= :d0 AND CostDate < :d1 "
          "GROUP BY Mode",
          {{":d0", d0}, {":d1", d1}}},
-        {"SELECT Bstate, COUNT(*) FROM Rent_Back WHERE Bstate IN ('con1', 'RetB') AND RDate >= :d0 AND RDate < :d1 "
-         "GROUP BY Bstate UNION ALL SELECT Bstate, COUNT(*) FROM Rent_Back WHERE NOT Bstate IN ('con1', 'RetB') "
-         "AND BDate >= :d0 AND BDate < :d1 GROUP BY Bstate",
-         {{":d0", d0}, {":d1", d1}}},
+        {"SELECT 'RetB', COUNT(*) FROM Rent_Back WHERE RDate >= :d0 AND RDate < :d1 AND (Bstate = 'RetB' OR "
+         "(Bstate = 'BCK' AND BDate >= :d1 AND idno IN (SELECT CAST(Tran_CODE AS INTEGER) FROM GuestCost "
+         "WHERE Mode = 'DR' AND CostDate >= :d0 AND CostDate < :d2))) UNION ALL SELECT Bstate, COUNT(*) FROM "
+         "Rent_Back WHERE NOT Bstate IN ('con1', 'RetB') AND BDate >= :d0 AND BDate < :d1 GROUP BY Bstate",
+         {{":d0", d0}, {":d1", d1}, {":d2", text(day.addDays(2))}}},
         {"SELECT COUNT(DISTINCT Guest_CODE) FROM Rent_Back WHERE RDate >= :d0 AND RDate < :d1 AND Guest_CODE <> 'A001'",
          {{":d0", d0}, {":d1", d1}}},
         {"SELECT substr(B.Class_Num, 1, 1) AS Num, SUM(ABS(R.piece)) FROM Rent_Back AS R JOIN BookDetail AS B "

@@ -6,8 +6,6 @@
 #include "db/Clock.h"
 #include "db/Schema.h"
 
-#include <QSet>
-
 #include <cmath>
 
 namespace DailyIncome {
@@ -51,14 +49,24 @@ DayFigures compute(Database& db, const QDate& day)
         }
     }
     {
-        // Every other state than a rental or renewal counts on the day it closed.
-        Statement st(db, QStringLiteral("SELECT Bstate, COUNT(*) FROM Rent_Back WHERE NOT Bstate IN ('con1', 'RetB') "
+        // Books lent: the day's rentals still out when the day ended. A rental returned on a later
+        // day has become "BCK" since, so it is told by the rental journal row that points at it;
+        // a rental returned the same day counts only as returned. Every other state counts on the
+        // day it closed. So a past day keeps its figures however often it is recomputed.
+        Params p = bounds;
+        p.insert(QStringLiteral("d2"), day.addDays(2)); // a visit settled after midnight
+        Statement st(db, QStringLiteral("SELECT 'RetB', COUNT(*) FROM Rent_Back WHERE RDate >= :d0 AND RDate < :d1 "
+                                        "AND (Bstate = 'RetB' OR (Bstate = 'BCK' AND BDate >= :d1 AND idno IN "
+                                        "(SELECT CAST(Tran_CODE AS INTEGER) FROM GuestCost WHERE Mode = 'DR' "
+                                        "AND CostDate >= :d0 AND CostDate < :d2))) "
+                                        "UNION ALL "
+                                        "SELECT Bstate, COUNT(*) FROM Rent_Back WHERE NOT Bstate IN ('con1', 'RetB') "
                                         "AND BDate >= :d0 AND BDate < :d1 GROUP BY Bstate"));
-        st.bind(bounds);
+        st.bind(p);
         while (st.step()) {
             const QVariant state = st.value(0);
             const qint64 n = st.value(1).toLongLong();
-            if (is(state, "Ret"))
+            if (is(state, "RetB") || is(state, "Ret"))
                 f.RetBook += n;
             else if (is(state, "BCK"))
                 f.BackBook += n;
@@ -67,43 +75,30 @@ DayFigures compute(Database& db, const QDate& day)
         }
     }
     {
-        // One pass over the day's loans for the books lent, the customers served and the takings by
-        // category. Books lent are the day's rentals still out when the day ended: a rental returned
-        // on a later day has become "BCK" since, and is told from a returned renewal by the rental
-        // journal row that points at it (read only when such a loan is met); one returned the same
-        // day counts only as returned. So a past day keeps its figures however often it is recomputed.
         Params p = bounds;
-        p.insert(QStringLiteral("d2"), day.addDays(2)); // a visit settled after midnight
         p.insert(QStringLiteral("shop"), Schema::kShopAccount);
-        Statement st(db, QStringLiteral("SELECT R.Bstate = 'RetB' OR (R.Bstate = 'BCK' AND R.BDate >= :d1 AND R.idno IN "
-                                        "(SELECT CAST(Tran_CODE AS INTEGER) FROM GuestCost WHERE Mode = 'DR' "
-                                        "AND CostDate >= :d0 AND CostDate < :d2)), "
-                                        "CASE WHEN R.Guest_CODE <> :shop THEN upper(R.Guest_CODE) END, "
-                                        "ABS(R.piece), substr(B.Class_Num, 1, 1) "
-                                        "FROM Rent_Back AS R LEFT JOIN BookDetail AS B ON R.Book_Code = B.Code "
-                                        "WHERE R.RDate >= :d0 AND R.RDate < :d1"));
-        st.bind(p);
-        QSet<QString> guests;
+        f.GuestNum = db.scalar(QStringLiteral("SELECT COUNT(DISTINCT Guest_CODE) FROM Rent_Back "
+                                              "WHERE RDate >= :d0 AND RDate < :d1 AND Guest_CODE <> :shop"),
+                               p)
+                         .toLongLong();
+    }
+    {
+        Statement st(db, QStringLiteral("SELECT substr(B.Class_Num, 1, 1) AS Num, SUM(ABS(R.piece)) "
+                                        "FROM Rent_Back AS R JOIN BookDetail AS B ON R.Book_Code = B.Code "
+                                        "WHERE R.RDate >= :d0 AND R.RDate < :d1 GROUP BY Num"));
+        st.bind(bounds);
         while (st.step()) {
-            if (st.value(0).toLongLong() != 0)
-                ++f.RetBook;
-            if (const QVariant guest = st.value(1); !guest.isNull())
-                guests.insert(guest.toString());
-            const QVariant num = st.value(3);
-            if (num.isNull()) // a loan of no book in the catalogue, or a cash amount
-                continue;
-            const qint64 money = st.value(2).toLongLong();
-            const QString n = num.toString();
-            if (n == QLatin1String("1"))
-                f.ComMon += money;
-            else if (n == QLatin1String("2"))
-                f.FicMon += money;
-            else if (n == QLatin1String("3"))
-                f.MegMon += money;
+            const QString num = st.value(0).toString();
+            const qint64 money = st.value(1).toLongLong();
+            if (num == QLatin1String("1"))
+                f.ComMon = money;
+            else if (num == QLatin1String("2"))
+                f.FicMon = money;
+            else if (num == QLatin1String("3"))
+                f.MegMon = money;
             else
                 f.OthMon += money;
         }
-        f.GuestNum = guests.size();
     }
     {
         // A hand-over made after midnight, up to 02:24, still closes the day before.
@@ -124,7 +119,11 @@ bool RecomputeDay(Database& db, const QDate& day)
     try {
         Transaction tx(db);
         const DayFigures f = compute(db, day);
-        Params p = dayBounds(day);
+        const Params bounds = dayBounds(day);
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM DayCost WHERE DayDate >= :d0 AND DayDate < :d1"), bounds)
+                .toLongLong() == 0)
+            db.exec(QStringLiteral("INSERT INTO DayCost (DayDate) VALUES (:d0)"), {{QStringLiteral("d0"), day}});
+        Params p = bounds;
         const std::pair<const char*, qint64> values[] = {
             {"money", f.money},         {"CostIn", f.CostIn},      {"CostOut", f.CostOut},   {"money2", f.money2},
             {"OverMoney", f.OverMoney}, {"RetBook", f.RetBook},    {"BackBook", f.BackBook}, {"InBook", f.InBook},
@@ -132,17 +131,12 @@ bool RecomputeDay(Database& db, const QDate& day)
             {"OthMon", f.OthMon},       {"realMoney", f.realMoney}};
         for (const auto& [name, value] : values)
             p.insert(QString::fromLatin1(name), value);
-        const QString update =
-            QStringLiteral("UPDATE DayCost SET money = :money, CostIn = :CostIn, CostOut = :CostOut, "
-                           "money2 = :money2, OverMoney = :OverMoney, RetBook = :RetBook, BackBook = :BackBook, "
-                           "InBook = :InBook, GuestNum = :GuestNum, ComMon = :ComMon, FicMon = :FicMon, "
-                           "MegMon = :MegMon, OthMon = :OthMon, realMoney = :realMoney "
-                           "WHERE DayDate >= :d0 AND DayDate < :d1");
-        // The day's row, made when it is missing.
-        if (db.exec(update, p) == 0) {
-            db.exec(QStringLiteral("INSERT INTO DayCost (DayDate) VALUES (:d0)"), {{QStringLiteral("d0"), day}});
-            db.exec(update, p);
-        }
+        db.exec(QStringLiteral("UPDATE DayCost SET money = :money, CostIn = :CostIn, CostOut = :CostOut, "
+                               "money2 = :money2, OverMoney = :OverMoney, RetBook = :RetBook, BackBook = :BackBook, "
+                               "InBook = :InBook, GuestNum = :GuestNum, ComMon = :ComMon, FicMon = :FicMon, "
+                               "MegMon = :MegMon, OthMon = :OthMon, realMoney = :realMoney "
+                               "WHERE DayDate >= :d0 AND DayDate < :d1"),
+                p);
         tx.commit();
         return true;
     } catch (const DbError&) {
