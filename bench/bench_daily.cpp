@@ -62,10 +62,20 @@ double timeOnce(const std::function<void()>& f)
     return msSince(t0);
 }
 
+// Elapsed and processor time of one call.
+Timing timeBoth(const std::function<void()>& f)
+{
+    const double c0 = cpuMs();
+    const Clk::time_point t0 = Clk::now();
+    f();
+    return {msSince(t0), cpuMs() - c0};
+}
+
 struct Line {
     std::string name;
     double ours, bare;
     double target;
+    double oursCpu, bareCpu;
 };
 
 std::vector<Line> g_lines;
@@ -73,16 +83,19 @@ std::vector<Line> g_lines;
 void measure(const std::string& name, int runs, double target, const std::function<void()>& ours,
              const std::function<void()>& bare)
 {
-    std::vector<double> a, b;
+    std::vector<double> a, b, ac, bc;
     for (int i = 0; i < runs + 1; ++i) { // the first run of each warms the cache and is not counted
-        const double x = timeOnce(ours), y = timeOnce(bare);
+        const Timing x = timeBoth(ours), y = timeBoth(bare);
         if (i > 0) {
-            a.push_back(x);
-            b.push_back(y);
+            a.push_back(x.ms);
+            b.push_back(y.ms);
+            ac.push_back(x.cpu);
+            bc.push_back(y.cpu);
         }
     }
-    g_lines.push_back({name, median(a), median(b), target});
-    std::printf("  %-52s %9.1f ms   bare %8.1f ms\n", name.c_str(), median(a), median(b));
+    g_lines.push_back({name, median(a), median(b), target, median(ac), median(bc)});
+    std::printf("  %-52s %9.1f ms (%6.1f)   bare %8.1f ms (%6.1f)\n", name.c_str(), median(a), median(ac), median(b),
+                median(bc));
     std::fflush(stdout);
 }
 
@@ -103,10 +116,11 @@ std::vector<Bare> dayStatements(const QDate& day)
         {"SELECT Mode, SUM(ABS(Cost)), SUM(ABS(piece)) FROM GuestCost WHERE CostDate >= :d0 AND CostDate < :d1 "
          "GROUP BY Mode",
          {{":d0", d0}, {":d1", d1}}},
-        {"SELECT Bstate, COUNT(*) FROM Rent_Back WHERE Bstate IN ('con1', 'RetB') AND RDate >= :d0 AND RDate < :d1 "
-         "GROUP BY Bstate UNION ALL SELECT Bstate, COUNT(*) FROM Rent_Back WHERE NOT Bstate IN ('con1', 'RetB') "
-         "AND BDate >= :d0 AND BDate < :d1 GROUP BY Bstate",
-         {{":d0", d0}, {":d1", d1}}},
+        {"SELECT 'RetB', COUNT(*) FROM Rent_Back WHERE RDate >= :d0 AND RDate < :d1 AND (Bstate = 'RetB' OR "
+         "(Bstate = 'BCK' AND BDate >= :d1 AND idno IN (SELECT CAST(Tran_CODE AS INTEGER) FROM GuestCost "
+         "WHERE Mode = 'DR' AND CostDate >= :d0 AND CostDate < :d2))) UNION ALL SELECT Bstate, COUNT(*) FROM "
+         "Rent_Back WHERE NOT Bstate IN ('con1', 'RetB') AND BDate >= :d0 AND BDate < :d1 GROUP BY Bstate",
+         {{":d0", d0}, {":d1", d1}, {":d2", text(day.addDays(2))}}},
         {"SELECT COUNT(DISTINCT Guest_CODE) FROM Rent_Back WHERE RDate >= :d0 AND RDate < :d1 AND Guest_CODE <> 'A001'",
          {{":d0", d0}, {":d1", d1}}},
         {"SELECT substr(B.Class_Num, 1, 1) AS Num, SUM(ABS(R.piece)) FROM Rent_Back AS R JOIN BookDetail AS B "
@@ -244,10 +258,11 @@ int main(int argc, char** argv)
             },
             [&] { runBare(raw, openBare); });
 
-        std::printf("\n%-54s %9s %9s %7s %9s\n", "operation", "ours ms", "bare ms", "ratio", "target");
+        std::printf("\n%-54s %9s %9s %9s %9s %7s %9s\n", "operation (medians)", "ours ms", "(cpu)", "bare ms", "(cpu)",
+                    "ratio", "target");
         for (const Line& l : g_lines)
-            std::printf("%-54s %9.1f %9.1f %7.1f %7.0f ms %s\n", l.name.c_str(), l.ours, l.bare, ratio(l.ours, l.bare),
-                        l.target, l.ours <= l.target ? "ok" : "OVER");
+            std::printf("%-54s %9.1f %9.1f %9.1f %9.1f %7.1f %7.0f ms %s\n", l.name.c_str(), l.ours, l.oursCpu, l.bare,
+                        l.bareCpu, ratio(l.ours, l.bare), l.target, l.ours <= l.target ? "ok" : "OVER");
 
         std::printf("\nplans:\n");
         for (const Bare& b : day) {

@@ -9,10 +9,12 @@
 #include "core/UCustomDB.h"
 #include "core/UDMMain.h"
 #include "core/Ufm_command.h"
+#include "db/Clock.h"
 #include "desk/UF00_Main.h"
 #include "framework/ChineseTexts.h"
 #include "framework/QtPrompts.h"
 #include "framework/ShopApplication.h"
+#include "staff/ShiftClose.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +95,13 @@ int runApplication(int argc, char** argv)
         Prompts::msgBox(QStringLiteral("已建立新的資料庫：\n%1").arg(QDir(path).absolutePath()), Prompts::kAppTitle,
                         QStringLiteral("Inf"));
     TDMMain dm;
+    // A clock set back would write the rows from now on into a period a hand-over already closed.
+    try {
+        if (const QString late = ShiftClose::clockWarning(data->dADOConnection1(), Clock::now()); !late.isEmpty())
+            Prompts::msgBox(late, Prompts::kAppTitle, QStringLiteral("Waning"));
+    } catch (const DbError&) {
+        // The desk's own start says what is wrong with the file.
+    }
     // The desk is the main window: closing it ends the program. It is deleted before the
     // holders it works on.
     QPointer<TF00_Main> desk;

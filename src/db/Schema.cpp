@@ -20,6 +20,19 @@ Column date(const QString& n, bool unique = false) { return {n, Type::Date, 0, u
 Column yesno(const QString& n) { return {n, Type::YesNo}; }
 Column autonum(const QString& n) { return {n, Type::AutoNumber}; }
 
+// Columns added after the first shop files were made: an older file gets them (empty in its
+// rows) when it is opened, and their absence does not make a file foreign.
+const std::pair<const char*, const char*> kAddedColumns[] = {
+    {"WorkClass", "ShiftStart"}, {"WorkClass", "ExpectMoney"}, {"WorkClass", "DiffMoney"}};
+
+bool isAdded(const Table& t, const Column& c)
+{
+    for (const auto& [table, column] : kAddedColumns)
+        if (t.name == QLatin1String(table) && c.name == QLatin1String(column))
+            return true;
+    return false;
+}
+
 std::vector<Table> build()
 {
     return {
@@ -54,7 +67,10 @@ std::vector<Table> build()
           i32("GetMoney"), i32("RetMoney"), i32("RetInMoney"), i32("chaMoney"), i32("fineMoney"), i32("indemnify"),
           i32("GetDeposit"), i32("BakDeposit"), i32("PeopNum"), i16("RetBook"), i16("BacBook"), i16("RetInBook"),
           i16("ChaBook"), i16("TwoThousand"), i16("Thousand"), i16("FiveHundred"), i16("Hundred"), i16("FiveTen"),
-          i16("Ten"), i16("One")}},
+          i16("Ten"), i16("One"),
+          // The drawer at the hand-over: the start of the shift, the cash the drawer should hold
+          // (the count taken over plus the shift's cash in and out) and the count less that.
+          date("ShiftStart"), i32("ExpectMoney"), i32("DiffMoney")}},
         {QStringLiteral("Worker"),
          {text("CODE", 255, true), text("PSWD"), text("Name"), text("SEX"), date("Birthday"), text("Tel"),
           text("Tel2"), text("email"), text("Add"), text("School"), text("Class"), text("IDNO"), num("LV"),
@@ -125,7 +141,7 @@ QString columnDdl(const Table& t, const Column& c)
                    QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767)").arg(n));
         break;
     case Type::Int32:
-        s += QStringLiteral("INTEGER") + (c.unique ? QString() : QStringLiteral(" DEFAULT 0")) +
+        s += QStringLiteral("INTEGER") + (c.unique || isAdded(t, c) ? QString() : QStringLiteral(" DEFAULT 0")) +
              check(rangeText(kInt32),
                    QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647)")
                        .arg(n));
@@ -264,7 +280,7 @@ QStringList missing(Database& db)
             continue;
         }
         for (const Column& c : t.columns)
-            if (!have.contains(c.name.toLower()))
+            if (!isAdded(t, c) && !have.contains(c.name.toLower()))
                 out << t.name + QLatin1Char('.') + c.name;
     }
     return out;
@@ -272,11 +288,23 @@ QStringList missing(Database& db)
 
 namespace {
 
-// A file made by an earlier version lacks the indexes added since (those it has cost nothing)
-// and may hold some that were replaced.
-void addMissingIndexes(Database& db)
+// A file made by an earlier version lacks the columns and indexes added since (those it has
+// cost nothing) and may hold indexes that were replaced.
+void upgrade(Database& db)
 {
     Transaction tx(db);
+    for (const Table& t : tables()) {
+        QStringList have;
+        {
+            Statement st(db, QStringLiteral("SELECT name FROM pragma_table_info(:t)"));
+            st.bind({{"t", t.name}});
+            while (st.step())
+                have << st.value(0).toString().toLower();
+        }
+        for (const Column& c : t.columns)
+            if (isAdded(t, c) && !have.contains(c.name.toLower()))
+                db.execScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(q(t.name), columnDdl(t, c)));
+    }
     for (const char* ix : kIndexes)
         db.execScript(QString::fromLatin1(ix).replace(QLatin1String("CREATE INDEX "),
                                                       QLatin1String("CREATE INDEX IF NOT EXISTS ")) +
@@ -309,7 +337,7 @@ std::unique_ptr<Database> openShop(const QString& path, Opened* how)
             if (!gone.isEmpty())
                 throw DbError(QStringLiteral("不是本系統的資料庫檔案（缺少 %1）").arg(gone.mid(0, 5).join(QStringLiteral("、"))));
             db->execScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
-            addMissingIndexes(*db);
+            upgrade(*db);
             // A log left large (a restore or a long backup that was killed) is emptied now rather than
             // kept at its size for good.
             const QString real = QFileInfo(path).canonicalFilePath();

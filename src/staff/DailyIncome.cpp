@@ -49,13 +49,20 @@ DayFigures compute(Database& db, const QDate& day)
         }
     }
     {
-        // Rentals and renewals count on the day they were lent, every other state on the day it closed.
-        Statement st(db, QStringLiteral("SELECT Bstate, COUNT(*) FROM Rent_Back WHERE Bstate IN ('con1', 'RetB') "
-                                        "AND RDate >= :d0 AND RDate < :d1 GROUP BY Bstate "
+        // Books lent: the day's rentals still out when the day ended. A rental returned on a later
+        // day has become "BCK" since, so it is told by the rental journal row that points at it;
+        // a rental returned the same day counts only as returned. Every other state counts on the
+        // day it closed. So a past day keeps its figures however often it is recomputed.
+        Params p = bounds;
+        p.insert(QStringLiteral("d2"), day.addDays(2)); // a visit settled after midnight
+        Statement st(db, QStringLiteral("SELECT 'RetB', COUNT(*) FROM Rent_Back WHERE RDate >= :d0 AND RDate < :d1 "
+                                        "AND (Bstate = 'RetB' OR (Bstate = 'BCK' AND BDate >= :d1 AND idno IN "
+                                        "(SELECT CAST(Tran_CODE AS INTEGER) FROM GuestCost WHERE Mode = 'DR' "
+                                        "AND CostDate >= :d0 AND CostDate < :d2))) "
                                         "UNION ALL "
                                         "SELECT Bstate, COUNT(*) FROM Rent_Back WHERE NOT Bstate IN ('con1', 'RetB') "
                                         "AND BDate >= :d0 AND BDate < :d1 GROUP BY Bstate"));
-        st.bind(bounds);
+        st.bind(p);
         while (st.step()) {
             const QVariant state = st.value(0);
             const qint64 n = st.value(1).toLongLong();

@@ -34,17 +34,37 @@ const QString kTaker = QStringLiteral("SELECT CODE, Name FROM Worker WHERE CODE 
 const QString kInsert = QStringLiteral(
     "INSERT INTO WorkClass (WorkOver,WorkTake,ClassTime,SellMoney,GrossMoney"
     ",GetMoney,RetMoney,RetInMoney,chaMoney,fineMoney,indemnify,GetDeposit,BakDeposit"
-    ",RetBook,BacBook,RetInBook,ChaBook,PeopNum,TwoThousand,Thousand,FiveHundred,Hundred,FiveTen,Ten,One)"
+    ",RetBook,BacBook,RetInBook,ChaBook,PeopNum,TwoThousand,Thousand,FiveHundred,Hundred,FiveTen,Ten,One"
+    ",ShiftStart,ExpectMoney,DiffMoney)"
     " VALUES(:WorkOver,:WorkTake,:ClassTime,:SellMoney,:GrossMoney"
     ",:GetMonry,:RetMonry,:RetInMoney,:chaMoney,:fineMoney,:indemnify,:GetDeposit,:BakDeposit"
-    ",:RetBook,:BacBook,:RetInBook,:ChaBook,:PeopNum,:TwoThousand,:Thousand,:FiveHundred,:Hundred,:FiveTen,:Ten,:One)");
+    ",:RetBook,:BacBook,:RetInBook,:ChaBook,:PeopNum,:TwoThousand,:Thousand,:FiveHundred,:Hundred,:FiveTen,:Ten,:One"
+    ",:ShiftStart,:ExpectMoney,:DiffMoney)");
+
+// The cash of the journal: payments, refunds, walk-in readings (charged to the shop's own account
+// and paid at the desk; a customer's reading comes off the balance) and whatever else holds cash.
+const QString kCashJournal = QStringLiteral(
+    "SELECT SUM(CASE WHEN Mode = 'I' THEN Cost ELSE 0 END), SUM(CASE WHEN Mode = 'RT' THEN Cost ELSE 0 END), "
+    "SUM(CASE WHEN Mode = 'IN' AND Guest_CODE = :shop THEN -piece ELSE 0 END), "
+    "SUM(CASE WHEN Mode IN ('I', 'RT') THEN 0 ELSE Cost END) "
+    "FROM GuestCost WHERE CostDate >= :day1 AND CostDate < :day2");
+
+// The desk's cash amounts: in-store rows with no customer and no book, and no journal row.
+const QString kCashAmounts = QStringLiteral("SELECT SUM(piece) FROM Rent_Back WHERE RDate >= :day1 AND RDate < :day2 "
+                                            "AND Book_Code = '金額' AND InStudy = 1 AND IFNULL(Guest_CODE, '') = ''");
+
+// The count handed over when the shift began: the newest hand-over up to its start.
+const QString kOpening = QStringLiteral(
+    "SELECT 2000 * IFNULL(TwoThousand, 0) + 1000 * IFNULL(Thousand, 0) + 500 * IFNULL(FiveHundred, 0) "
+    "+ 100 * IFNULL(Hundred, 0) + 50 * IFNULL(FiveTen, 0) + 10 * IFNULL(Ten, 0) + IFNULL(One, 0) "
+    "FROM WorkClass WHERE ClassTime <= :day1 ORDER BY ClassTime DESC, NO DESC LIMIT 1");
 
 const char* const kCountParams[] = {"TwoThousand", "Thousand", "FiveHundred", "Hundred", "FiveTen", "Ten", "One"};
 
 constexpr qint64 kMaxInt32 = 2147483647;
 
 // A figure the record's column cannot hold: the message naming it, or nothing.
-QString figureError(const Sums& s)
+QString figureError(const Sums& s, qint64 expected, qint64 difference)
 {
     struct Figure {
         const char* caption;
@@ -54,6 +74,7 @@ QString figureError(const Sums& s)
         {"銷售", s.SellMoney, kMaxInt32},      {"預繳", s.GetMoney, kMaxInt32},      {"租借", s.RetMoney, kMaxInt32},
         {"內閱金額", s.RetInMoney, kMaxInt32}, {"逾期", s.fineMoney, kMaxInt32},     {"租書", s.RetBook, kMaxCount},
         {"還書", s.BacBook, kMaxCount},        {"內閱數量", s.RetInBook, kMaxCount}, {"來客", s.PeopNum, kMaxInt32},
+        {"應有現金", expected, kMaxInt32},     {"差額", difference, kMaxInt32},
     };
     for (const Figure& f : figures)
         if (f.value > f.max || f.value < -f.max - 1)
@@ -149,6 +170,64 @@ Sums sumPeriod(Database& db, const QDateTime& from, const QDateTime& to)
     return s;
 }
 
+CashFlow cashFlow(Database& db, const QDateTime& from, const QDateTime& to)
+{
+    CashFlow f;
+    const Params period{{QStringLiteral("day1"), from}, {QStringLiteral("day2"), to}};
+    Params journal = period;
+    journal.insert(QStringLiteral("shop"), Schema::kShopAccount);
+    {
+        Statement st(db, kCashJournal);
+        st.bind(journal);
+        if (st.step()) {
+            f.payments = st.value(0).toLongLong();
+            f.refunds = st.value(1).toLongLong();
+            f.walkIns = st.value(2).toLongLong();
+            f.other = st.value(3).toLongLong();
+        }
+    }
+    f.amounts = db.scalar(kCashAmounts, period).toLongLong();
+    f.opening = db.scalar(kOpening, {{QStringLiteral("day1"), from}}).toLongLong();
+    return f;
+}
+
+std::vector<CashLine> cashLines(const CashFlow& f)
+{
+    return {{QStringLiteral("上班現金"), f.opening}, {QStringLiteral("預繳金"), f.payments},
+            {QStringLiteral("退款"), f.refunds},     {QStringLiteral("散客內閱"), f.walkIns},
+            {QStringLiteral("櫃檯金額"), f.amounts}, {QStringLiteral("其他現金"), f.other},
+            {QStringLiteral("應有現金"), f.expected()}};
+}
+
+QString differenceCaption(qint64 difference)
+{
+    if (difference < 0)
+        return QStringLiteral("短少");
+    if (difference > 0)
+        return QStringLiteral("溢收");
+    return {};
+}
+
+QDateTime newestMoment(Database& db)
+{
+    const QDateTime handOver = dbDateTime(db.scalar(QStringLiteral("SELECT MAX(ClassTime) FROM WorkClass")));
+    const QDateTime journal = dbDateTime(db.scalar(QStringLiteral("SELECT MAX(CostDate) FROM GuestCost")));
+    if (!handOver.isValid())
+        return journal;
+    return journal.isValid() && journal > handOver ? journal : handOver;
+}
+
+QString clockWarning(Database& db, const QDateTime& now)
+{
+    const QDateTime newest = newestMoment(db);
+    if (!newest.isValid() || now >= newest)
+        return {};
+    const QString format = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+    return QStringLiteral("電腦的時鐘（%1）早於資料庫裡最新的交班或交易時間（%2）。\n"
+                          "現在寫入的交易會落在已經交班結帳的時段裡，請先校正電腦的日期與時間！")
+        .arg(now.toString(format), newest.toString(format));
+}
+
 namespace {
 
 std::optional<Duty> taker(Database& db, const QString& code, const QString& password)
@@ -182,6 +261,11 @@ Outcome handOver(Database& db, const HandOver& h)
             out.error = QStringLiteral("交班員工的代號不可超過 255 個字！");
             return out;
         }
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Worker WHERE CODE = :code"), {{"code", h.overCode}})
+                .toLongLong() == 0) {
+            out.error = QStringLiteral("交班員工代號「%1」查無此員工，無法交班！").arg(h.overCode);
+            return out;
+        }
         for (size_t i = 0; i < h.counts.size(); ++i) {
             if (h.counts[i] < 0 || h.counts[i] > kMaxCount) {
                 out.error = tooLarge(int(i));
@@ -192,9 +276,24 @@ Outcome handOver(Database& db, const HandOver& h)
             out.error = QStringLiteral("櫃檯還有客戶尚未結帳，請先結帳或重設後再交班！");
             return out;
         }
+        // Stored to the second: a hand-over in the same second as the last would share that
+        // second's rows with it or lose them.
+        const QDateTime last = dbDateTime(db.scalar(QStringLiteral("SELECT MAX(ClassTime) FROM WorkClass")));
+        if (last.isValid() && h.moment < last) {
+            out.error = QStringLiteral("電腦的時鐘（%1）早於上一次交班的時間（%2），請先校正電腦的日期與時間再交班！")
+                            .arg(h.moment.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
+                                 last.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+            return out;
+        }
+        if (last.isValid() && h.moment.toSecsSinceEpoch() <= last.toSecsSinceEpoch()) {
+            out.error = QStringLiteral("上一次交班就在這一秒，請稍候一秒再交班！");
+            return out;
+        }
         Transaction tx(db);
         const Sums s = sumPeriod(db, h.shiftStart, h.moment);
-        if (const QString e = figureError(s); !e.isEmpty()) {
+        const CashFlow flow = cashFlow(db, h.shiftStart, h.moment);
+        const qint64 difference = cashTotal(h.counts) - flow.expected();
+        if (const QString e = figureError(s, flow.expected(), difference); !e.isEmpty()) {
             out.error = e;
             return out;
         }
@@ -206,13 +305,17 @@ Outcome handOver(Database& db, const HandOver& h)
                  {QStringLiteral("indemnify"), 0},         {QStringLiteral("GetDeposit"), 0},
                  {QStringLiteral("BakDeposit"), 0},        {QStringLiteral("RetBook"), s.RetBook},
                  {QStringLiteral("BacBook"), s.BacBook},   {QStringLiteral("RetInBook"), s.RetInBook},
-                 {QStringLiteral("ChaBook"), 0},           {QStringLiteral("PeopNum"), s.PeopNum}};
+                 {QStringLiteral("ChaBook"), 0},           {QStringLiteral("PeopNum"), s.PeopNum},
+                 {QStringLiteral("ShiftStart"), h.shiftStart},
+                 {QStringLiteral("ExpectMoney"), flow.expected()},
+                 {QStringLiteral("DiffMoney"), difference}};
         for (size_t i = 0; i < h.counts.size(); ++i)
             p.insert(QString::fromLatin1(kCountParams[i]), h.counts[i]);
         db.exec(kInsert, p);
         out.no = db.lastInsertId();
         tx.commit();
         out.next = {next->code, next->name, h.moment};
+        out.flow = flow;
         out.ok = true;
     } catch (const DbError& e) {
         out = Outcome{};

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class Database;
 
@@ -43,6 +44,33 @@ struct Sums {
 };
 Sums sumPeriod(Database& db, const QDateTime& from, const QDateTime& to);
 
+// The cash that went through the drawer in a shift period (as the sums: start included, end
+// excluded), each kind on its own line, and what the drawer should hold at its end.
+struct CashFlow {
+    qint64 opening = 0;  // the count handed over when the shift began
+    qint64 payments = 0; // payments into balances and scheme sales: the cash of "I"
+    qint64 refunds = 0;  // refunds paid out: the cash of "RT", 0 or less
+    qint64 walkIns = 0;  // walk-in readings, paid at the desk
+    qint64 amounts = 0;  // the desk's cash amounts
+    qint64 other = 0;    // the cash of every other journal row
+    qint64 expected() const { return opening + payments + refunds + walkIns + amounts + other; }
+};
+CashFlow cashFlow(Database& db, const QDateTime& from, const QDateTime& to);
+
+struct CashLine {
+    QString caption; // without a colon
+    qint64 value;
+};
+// The lines of the flow in the order the windows and the sheet show them, the expected sum last.
+std::vector<CashLine> cashLines(const CashFlow& flow);
+// "短少" when the count is below what the drawer should hold, "溢收" when above, empty when equal.
+QString differenceCaption(qint64 difference);
+
+// The newest moment the shop file holds, of a hand-over or a journal row; invalid in a new shop.
+QDateTime newestMoment(Database& db);
+// What to tell the clerk at start when the computer's clock is behind that moment; empty when not.
+QString clockWarning(Database& db, const QDateTime& now);
+
 // The employee's name when the code and password match (the password without regard to case,
 // an employee without one taking an empty password); nothing otherwise.
 std::optional<QString> takerName(Database& db, const QString& code, const QString& password);
@@ -57,11 +85,14 @@ struct Outcome {
     bool ok = false;
     QString error; // shown with caption "錯誤！" when not ok
     qint64 no = 0; // the new record's NO
+    CashFlow flow; // the drawer as the record holds it
     Duty next;     // the employee now on duty, from the moment of the hand-over
 };
-// Checks the employee taking over, then sums the period and writes the record in one
-// transaction: a failure writes nothing and says why. Refused while another transaction
-// (a desk visit not yet settled) is open, since that visit's outcome would decide the record's.
+// Checks both employees, then sums the period and writes the record in one transaction: a
+// failure writes nothing and says why. Refused while another transaction (a desk visit not yet
+// settled) is open, since that visit's outcome would decide the record's; and when the moment is
+// not after the newest hand-over (a clock set back, or the same second), since the periods
+// would overlap or a row of that second would fall between them.
 Outcome handOver(Database& db, const HandOver& h);
 
 // The employee on duty at start: the one who took over at the newest hand-over, from that

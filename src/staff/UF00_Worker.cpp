@@ -124,6 +124,9 @@ void TF00_Work::buildFields()
     connect(chkLeft, &QCheckBox::clicked, this, [this] { guarded([this] { WorkerRules::stampLeaving(*tabWork); }); });
     form.memo(right, QStringLiteral("備註"), QStringLiteral("PS"));
     form.applyTabOrder();
+    // A box takes the whole text typed or pasted; a save refuses what its column cannot hold.
+    for (DBEdit* e : body->findChildren<DBEdit*>())
+        e->setMaxLength(32767);
 }
 
 void TF00_Work::Action2Execute()

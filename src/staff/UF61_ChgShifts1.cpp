@@ -6,12 +6,14 @@
 #include "core/Ufm_command.h"
 #include "db/Clock.h"
 #include "desk/UF00_Main.h"
+#include "framework/DatasetModel.h"
 #include "framework/ShopApplication.h"
 #include "staff/UF61_ChgShifts2.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,7 +53,9 @@ TF61_ChgShifts1::TF61_ChgShifts1(QWidget* owner) : Tfm_BaseIS(owner)
 {
     setObjectName(QStringLiteral("F61_ChgShifts1"));
     setWindowTitle(QStringLiteral("結帳交班"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    // No title bar at all: a window manager shows its own buttons on any title bar it draws,
+    // whatever the window asks for. The window's own heading names it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
     setCaption(Action2, QStringLiteral("換班(&S)"));
     setButtonVisible(Action3, false);
@@ -59,6 +63,7 @@ TF61_ChgShifts1::TF61_ChgShifts1(QWidget* owner) : Tfm_BaseIS(owner)
     setButtonVisible(Action5, false);
     m_dutyCode = currentDuty().code;
     build();
+    guarded([this] { showCashFlow(); });
     setKeyNavigation(KeyNav::Both);
     StatusBar1->setSizeGripEnabled(false);
     adjustSize();
@@ -98,7 +103,34 @@ void TF61_ChgShifts1::build()
     labTotal->setFrameShadow(QFrame::Sunken);
     cash->addWidget(new QLabel(QStringLiteral("總計："), surface()), 7, 0, Qt::AlignRight);
     cash->addWidget(labTotal, 7, 1);
-    body->addLayout(cash);
+
+    // Beside the count, what the drawer should hold.
+    auto* drawer = new QGroupBox(QStringLiteral("應有現金"), surface());
+    auto* drawerGrid = new QGridLayout(drawer);
+    const std::vector<ShiftClose::CashLine> lines = ShiftClose::cashLines({});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        auto* value = new QLabel(QStringLiteral("0"), drawer);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setObjectName(QStringLiteral("labCash%1").arg(i));
+        drawerGrid->addWidget(new QLabel(lines[i].caption + QStringLiteral("："), drawer), int(i), 0, Qt::AlignRight);
+        drawerGrid->addWidget(value, int(i), 1);
+        labCash.push_back(value);
+    }
+    labExpected = labCash.back();
+    labExpected->setObjectName(QStringLiteral("labExpected"));
+    labExpected->setFrameShape(QFrame::Panel);
+    labExpected->setFrameShadow(QFrame::Sunken);
+    labDiff = new QLabel(drawer);
+    labDiff->setObjectName(QStringLiteral("labDiff"));
+    labDiff->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    drawerGrid->addWidget(new QLabel(QStringLiteral("差額："), drawer), int(lines.size()), 0, Qt::AlignRight);
+    drawerGrid->addWidget(labDiff, int(lines.size()), 1);
+    drawerGrid->setRowStretch(int(lines.size()) + 1, 1);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(cash);
+    top->addWidget(drawer);
+    body->addLayout(top);
 
     auto* over = new QGroupBox(QStringLiteral("交班員工"), surface());
     auto* overGrid = new QGridLayout(over);
@@ -172,12 +204,30 @@ void TF61_ChgShifts1::selectBox(QLineEdit* box, bool refocus)
     });
 }
 
+QString TF61_ChgShifts1::money(qint64 amount)
+{
+    return formatNumber(double(amount), QStringLiteral("NT$,0;-NT$,0"));
+}
+
+void TF61_ChgShifts1::showCashFlow()
+{
+    m_flow = ShiftClose::cashFlow(db(), currentDuty().start, Clock::now());
+    const std::vector<ShiftClose::CashLine> lines = ShiftClose::cashLines(m_flow);
+    for (size_t i = 0; i < lines.size() && i < labCash.size(); ++i)
+        labCash[i]->setText(money(lines[i].value));
+    showTotal();
+}
+
 void TF61_ChgShifts1::showTotal()
 {
     ShiftClose::Counts counts{};
     for (size_t i = 0; i < 7; ++i)
         counts[i] = ShiftClose::readCount(int(i), edtCash[i]->text()).value;
-    labTotal->setText(QString::number(ShiftClose::cashTotal(counts)));
+    const qint64 total = ShiftClose::cashTotal(counts);
+    labTotal->setText(money(total));
+    const qint64 difference = total - m_flow.expected();
+    labDiff->setText((ShiftClose::differenceCaption(difference) + QLatin1Char(' ') + money(std::abs(difference))).trimmed());
+    labDiff->setStyleSheet(difference != 0 ? QStringLiteral("color: red; font-weight: bold;") : QString());
 }
 
 void TF61_ChgShifts1::leaveCash(int index)
@@ -200,13 +250,16 @@ void TF61_ChgShifts1::leaveWorkOver()
         return;
     if (!command->KeyExists(QStringLiteral("Worker"), QStringLiteral("CODE"), code)) {
         MsgBox(QStringLiteral("查無此員工代號"), QStringLiteral("查無資料"), kErr);
+        selectBox(edtWorkOver, true);
         return;
     }
     if (Prompts::confirm(QStringLiteral("與原本員工代號不符\n\r你確定要變更嗎？"), QStringLiteral("變更代號!"),
-                         Buttons::OkCancel) == Answer::Ok)
+                         Buttons::OkCancel) == Answer::Ok) {
         m_acceptedOver = code;
-    else
-        edtWorkOver->setText(m_dutyCode);
+        return;
+    }
+    edtWorkOver->setText(m_dutyCode);
+    selectBox(edtWorkOver, true);
 }
 
 void TF61_ChgShifts1::leaveWorkTake()
@@ -228,7 +281,8 @@ void TF61_ChgShifts1::leavePassword()
     }
     if (!found) {
         MsgBox(QStringLiteral("密碼錯誤！"), kError, kErr);
-        selectBox(edtPassword, false);
+        edtPassword->clear();
+        selectBox(edtPassword, true);
     }
 }
 

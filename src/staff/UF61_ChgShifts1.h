@@ -7,6 +7,7 @@
 #include "staff/ShiftClose.h"
 
 #include <array>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,11 @@ public:
     // The seven cash boxes, 2000 down to 1.
     std::array<QLineEdit*, 7> edtCash{};
     QLabel* labTotal = nullptr;
+    // What the drawer should hold: one label per line of the shift's cash, the expected sum
+    // last, and the count's difference from it ("短少" or "溢收", red when not 0).
+    std::vector<QLabel*> labCash;
+    QLabel* labExpected = nullptr;
+    QLabel* labDiff = nullptr;
     QLineEdit* edtWorkOver = nullptr;
     QLineEdit* edtWorkTake = nullptr;
     QLineEdit* edtPassword = nullptr;
@@ -30,6 +36,9 @@ public:
 
     // "換班(&S)": the whole hand-over; false when it was refused (and said why).
     bool ChangeShift();
+
+    // An amount as the shift windows and the sheet write every amount: "NT$1,500".
+    static QString money(qint64 amount);
 
 protected:
     void Action2Execute() override;
@@ -42,11 +51,13 @@ private:
     void leaveWorkTake();
     void leavePassword();
     void showTotal();
+    void showCashFlow();
     // Selects the box's text, with the focus back in it when asked, after the current event.
     void selectBox(QLineEdit* box, bool refocus);
 
     QString m_dutyCode;
     QString m_acceptedOver; // a handing-over code the clerk already confirmed
+    ShiftClose::CashFlow m_flow;
     bool m_pullingBack = false;
 };
 

@@ -9,6 +9,7 @@
 #include "framework/FormPrint.h"
 #include "framework/ShopApplication.h"
 #include "staff/ShiftClose.h"
+#include "staff/UF61_ChgShifts1.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,6 +23,19 @@ TF61_ChgShifts2* F61_ChgShifts2 = nullptr;
 namespace {
 
 const char* const kCountFields[] = {"TwoThousand", "Thousand", "FiveHundred", "Hundred", "FiveTen", "Ten", "One"};
+
+QLabel* valueLabel(QWidget* parent, const QString& name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QString shownMoment(const QDateTime& t)
+{
+    return t.isValid() ? t.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : QString(); // fits the sheet's box
+}
 
 } // namespace
 
@@ -58,6 +72,34 @@ void TF61_ChgShifts2::build()
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
     body->addWidget(title);
+
+    auto* who = new QGroupBox(QStringLiteral("交班"), surface());
+    auto* whoForm = new QFormLayout(who);
+    labWorkOver = valueLabel(who, QStringLiteral("labWorkOver"));
+    labWorkTake = valueLabel(who, QStringLiteral("labWorkTake"));
+    labStart = valueLabel(who, QStringLiteral("labStart"));
+    labEnd = valueLabel(who, QStringLiteral("labEnd"));
+    whoForm->addRow(QStringLiteral("交班員工："), labWorkOver);
+    whoForm->addRow(QStringLiteral("接班員工："), labWorkTake);
+    whoForm->addRow(QStringLiteral("上班時間："), labStart);
+    whoForm->addRow(QStringLiteral("交班時間："), labEnd);
+
+    auto* drawer = new QGroupBox(QStringLiteral("現金對帳"), surface());
+    auto* drawerForm = new QFormLayout(drawer);
+    const std::vector<ShiftClose::CashLine> lines = ShiftClose::cashLines({});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        labCash.push_back(valueLabel(drawer, QStringLiteral("labCash%1").arg(i)));
+        drawerForm->addRow(lines[i].caption + QStringLiteral("："), labCash.back());
+    }
+    labCount = valueLabel(drawer, QStringLiteral("labCount"));
+    labDiff = valueLabel(drawer, QStringLiteral("labDiff"));
+    drawerForm->addRow(QStringLiteral("點收現金："), labCount);
+    drawerForm->addRow(QStringLiteral("差額："), labDiff);
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(who);
+    head->addWidget(drawer);
+    body->addLayout(head);
 
     auto* groups = new QHBoxLayout;
     body->addLayout(groups);
@@ -101,7 +143,7 @@ void TF61_ChgShifts2::build()
     btnPrint = new QPushButton(QStringLiteral("列印(&P)"), surface());
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     connect(btnPrint, &QPushButton::clicked, this, [this] {
-        previewFormPrint(surface(), {windowTitle().trimmed(), QStringLiteral("結帳交班金額表"), Clock::now()}, this);
+        previewFormPrint(sheet(), {windowTitle().trimmed(), QStringLiteral("結帳交班金額表"), Clock::now()}, this);
     });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -127,8 +169,58 @@ void TF61_ChgShifts2::showRecord(qint64 no)
         ShiftClose::Counts counts{};
         for (size_t i = 0; i < counts.size(); ++i)
             counts[i] = tabWorkClass->isEmpty() ? 0 : tabWorkClass->integer(QString::fromLatin1(kCountFields[i]));
-        labTotal->setText(QString::number(ShiftClose::cashTotal(counts)));
+        labTotal->setText(TF61_ChgShifts1::money(ShiftClose::cashTotal(counts)));
+        showDrawer();
     });
+}
+
+void TF61_ChgShifts2::showDrawer()
+{
+    for (QLabel* l : labCash)
+        l->clear();
+    for (QLabel* l : {labWorkOver, labWorkTake, labStart, labEnd, labCount, labDiff})
+        l->clear();
+    labDiff->setStyleSheet(QString());
+    if (tabWorkClass->isEmpty())
+        return;
+    const auto person = [this](const QString& field) {
+        const QString code = tabWorkClass->text(field);
+        const QString name =
+            db().scalar(QStringLiteral("SELECT Name FROM Worker WHERE CODE = :c"), {{QStringLiteral("c"), code}})
+                .toString();
+        return name.isEmpty() ? code : QStringLiteral("%1（%2）").arg(name, code);
+    };
+    labWorkOver->setText(person(QStringLiteral("WorkOver")));
+    labWorkTake->setText(person(QStringLiteral("WorkTake")));
+    const QDateTime start = tabWorkClass->dateTime(QStringLiteral("ShiftStart"));
+    const QDateTime end = tabWorkClass->dateTime(QStringLiteral("ClassTime"));
+    labStart->setText(shownMoment(start));
+    labEnd->setText(shownMoment(end));
+    labCount->setText(labTotal->text());
+    // A record written before the drawer was kept has no period start and no expected cash.
+    if (!start.isValid() || tabWorkClass->isNull(QStringLiteral("ExpectMoney")))
+        return;
+    ShiftClose::CashFlow flow = ShiftClose::cashFlow(db(), start, end);
+    const std::vector<ShiftClose::CashLine> lines = ShiftClose::cashLines(flow);
+    for (size_t i = 0; i + 1 < lines.size() && i < labCash.size(); ++i)
+        labCash[i]->setText(TF61_ChgShifts1::money(lines[i].value));
+    // What the hand-over recorded, not a figure computed again now.
+    labCash.back()->setText(TF61_ChgShifts1::money(tabWorkClass->integer(QStringLiteral("ExpectMoney"))));
+    const qint64 difference = tabWorkClass->integer(QStringLiteral("DiffMoney"));
+    labDiff->setText(
+        (ShiftClose::differenceCaption(difference) + QLatin1Char(' ') + TF61_ChgShifts1::money(std::abs(difference)))
+            .trimmed());
+    if (difference != 0)
+        labDiff->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+}
+
+QList<FormSection> TF61_ChgShifts2::sheet() const
+{
+    QList<FormSection> sections = formSections(surface());
+    const QString line(12, QChar(0xFF3F)); // a fullwidth low line to sign on
+    sections << FormSection{QStringLiteral("簽名"),
+                            {{QStringLiteral("交班員工"), line}, {QStringLiteral("接班員工"), line}}};
+    return sections;
 }
 
 void TF61_ChgShifts2::showEvent(QShowEvent* event)

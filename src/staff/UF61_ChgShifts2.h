@@ -2,7 +2,10 @@
 // taken and the books, read-only; "確定(&O)" closes it.
 #pragma once
 
+#include "framework/FormPrint.h"
 #include "framework/Ufm_Base.h"
+
+#include <vector>
 
 class Dataset;
 class QLabel;
@@ -20,14 +23,27 @@ public:
 
     Dataset* tabWorkClass = nullptr;
     QLabel* labTotal = nullptr;
+    // Who handed over to whom and the shift's period.
+    QLabel* labWorkOver = nullptr;
+    QLabel* labWorkTake = nullptr;
+    QLabel* labStart = nullptr;
+    QLabel* labEnd = nullptr;
+    // The drawer: the shift's cash line by line, what it should hold, the count and the difference.
+    std::vector<QLabel*> labCash;
+    QLabel* labCount = nullptr;
+    QLabel* labDiff = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnPrint = nullptr; // "列印(&P)": the summary on one sheet
+
+    // The sheet: every group of the window and a line for each signature.
+    QList<FormSection> sheet() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void build();
+    void showDrawer();
 };
 
 extern TF61_ChgShifts2* F61_ChgShifts2;

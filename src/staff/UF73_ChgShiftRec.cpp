@@ -13,9 +13,12 @@ TF73_ChgShiftRec* F73_ChgShiftRec = nullptr;
 namespace {
 
 // The names come from Worker by its unique CODE; a code with no employee shows no name.
-const QString kListing = QStringLiteral(
-    "SELECT C.*, (SELECT W.Name FROM Worker W WHERE W.CODE = C.WorkOver) AS OverName, "
-    "(SELECT W.Name FROM Worker W WHERE W.CODE = C.WorkTake) AS TakeName FROM WorkClass C ORDER BY C.NO");
+QString listing(bool mismatchOnly)
+{
+    return QStringLiteral("SELECT C.*, (SELECT W.Name FROM Worker W WHERE W.CODE = C.WorkOver) AS OverName, "
+                          "(SELECT W.Name FROM Worker W WHERE W.CODE = C.WorkTake) AS TakeName FROM WorkClass C ") +
+           (mismatchOnly ? QStringLiteral("WHERE C.DiffMoney <> 0 ") : QString()) + QStringLiteral("ORDER BY C.NO");
+}
 
 const char* const kCountFields[] = {"TwoThousand", "Thousand", "FiveHundred", "Hundred", "FiveTen", "Ten", "One"};
 const char* const kCountCaptions[] = {"2000", "1000", "500", "100", "50", "10", "1"};
@@ -44,7 +47,7 @@ TF73_ChgShiftRec::TF73_ChgShiftRec(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
 
     qryMain = new Dataset(db(), this);
     qryMain->setObjectName(QStringLiteral("qryMain"));
-    qryMain->setSql(kListing);
+    qryMain->setSql(listing(false));
     qryMain->addCalcField(QStringLiteral("allRealMoney"));
     qryMain->onCalcField = [](const Dataset& d, int recNo, const QString&) {
         ShiftClose::Counts counts{};
@@ -88,19 +91,76 @@ TF73_ChgShiftRec::TF73_ChgShiftRec(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
         .money(QStringLiteral("$,0;-$,0"))
         .band(cash)
         .width(80);
+    // What the drawer should have held, and the count less that (empty in records made before).
+    const QString drawer = QStringLiteral("對帳");
+    g->addColumn(QStringLiteral("ExpectMoney"), QStringLiteral("應有現金"))
+        .money(QStringLiteral("$,0;-$,0"))
+        .band(drawer)
+        .width(80);
+    g->addColumn(QStringLiteral("DiffMoney"), QStringLiteral("差額")).money(QStringLiteral("$,0;-$,0")).band(drawer).width(70);
+    ActionMismatch = addBarAction(QStringLiteral("ActionMismatch"), QStringLiteral("只看不符(&U)"), Qt::Key_F6,
+                                  [this] { showMismatchOnly(ActionMismatch->isChecked()); },
+                                  ActionPrint);
+    ActionMismatch->setCheckable(true);
     g->hideColumns({QStringLiteral("NO"), QStringLiteral("WorkOver"), QStringLiteral("WorkTake"),
                     QStringLiteral("GrossMoney"), QStringLiteral("chaMoney"), QStringLiteral("GetDeposit"),
-                    QStringLiteral("BakDeposit"), QStringLiteral("ChaBook")});
+                    QStringLiteral("BakDeposit"), QStringLiteral("ChaBook"), QStringLiteral("ShiftStart")});
     DatasetModel* model = g->datasetModel();
     g->onCellText([model](int recNo, const QString& field) {
         const int column = model->columnOf(field);
         const int row = model->rowOfRecNo(recNo);
-        return column >= 0 && row >= 0 && model->displayText(row, column) == QLatin1String("0") ? faintColour()
-                                                                                                : QColor();
+        if (column < 0 || row < 0)
+            return QColor();
+        const QString shown = model->displayText(row, column);
+        if (field == QLatin1String("DiffMoney") && !shown.isEmpty() && shown != QLatin1String("$0"))
+            return QColor(Qt::red);
+        return shown == QLatin1String("0") ? faintColour() : QColor();
     });
 
+    fitColumns();
     setDataSource(qryMain);
     qryMain->open();
     qryMain->last();
-    resize(1240, 520);
+}
+
+void TF73_ChgShiftRec::showMismatchOnly(bool only)
+{
+    ActionMismatch->setChecked(only);
+    qryMain->close();
+    qryMain->setSql(listing(only));
+    qryMain->open();
+    qryMain->last();
+}
+
+// Each column as wide as its caption or the widest value it usually shows, and the window as wide
+// as the columns, up to 1,024 pixels.
+void TF73_ChgShiftRec::fitColumns()
+{
+    DBGrid* g = dxDBGrid1;
+    const QFontMetrics fm(g->font());
+    const auto fit = [&](const QString& field, const QString& widest) {
+        if (GridColumn* c = g->column(field))
+            c->width(std::max(fm.horizontalAdvance(c->caption()), fm.horizontalAdvance(widest)) + 12);
+    };
+    fit(QStringLiteral("ClassTime"), QStringLiteral("2026/12/31 23:59:59"));
+    fit(QStringLiteral("OverName"), QStringLiteral("程 小九"));
+    fit(QStringLiteral("TakeName"), QStringLiteral("程 小九"));
+    for (const char* f : {"SellMoney", "GetMoney", "RetMoney", "RetInMoney", "fineMoney", "indemnify"})
+        fit(QString::fromLatin1(f), QStringLiteral("99999"));
+    for (const char* f : {"RetBook", "BacBook", "RetInBook", "PeopNum"})
+        fit(QString::fromLatin1(f), QStringLiteral("999"));
+    for (const char* f : kCountFields)
+        fit(QString::fromLatin1(f), QStringLiteral("99"));
+    for (const char* f : {"allRealMoney", "ExpectMoney"})
+        fit(QString::fromLatin1(f), QStringLiteral("$99,999"));
+    fit(QStringLiteral("DiffMoney"), QStringLiteral("-$9,999"));
+    int total = 0;
+    for (const char* f : {"ClassTime", "OverName", "TakeName", "SellMoney", "GetMoney", "RetMoney", "RetInMoney",
+                          "fineMoney", "indemnify", "RetBook", "BacBook", "RetInBook", "PeopNum", "allRealMoney",
+                          "ExpectMoney", "DiffMoney"})
+        if (GridColumn* c = g->column(QString::fromLatin1(f)))
+            total += c->width();
+    for (const char* f : kCountFields)
+        total += g->column(QString::fromLatin1(f))->width();
+    resize(std::min(total + 60, 1024), 520);
 }

@@ -3,6 +3,8 @@
 
 #include "core/Prompts.h"
 #include "db/Clock.h"
+#include "db/FieldCaptions.h"
+#include "db/Schema.h"
 
 namespace WorkerRules {
 
@@ -40,6 +42,17 @@ void checkBeforePost(Dataset& worker, const QString& confirmation, const QString
         refuse(QStringLiteral("請輸入帳號！"));
     if (code.size() > kMaxCodeLength)
         refuse(QStringLiteral("帳號不可超過 %1 個字！").arg(kMaxCodeLength));
+    // A text longer than its column is refused whole, never cut.
+    if (const Schema::Table* t = Schema::table(QStringLiteral("Worker"))) {
+        for (const Schema::Column& c : t->columns) {
+            const qsizetype length = worker.text(c.name).size();
+            if (c.type == Schema::Type::Text && length > c.size)
+                refuse(QStringLiteral("「%1」最多 %2 個字，現在有 %3 個字！")
+                           .arg(Schema::caption(QStringLiteral("Worker"), c.name))
+                           .arg(c.size)
+                           .arg(length));
+        }
+    }
     Database& db = worker.database();
     const qint64 rowId = worker.rowId();
     // The table keeps codes unique without regard to case; say so plainly instead of the engine's text.

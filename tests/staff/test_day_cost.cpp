@@ -2,6 +2,7 @@
 // a month, a failure that leaves the row as it was, and the listing window's actions.
 #include "app/RegisterWindows.h"
 #include "customers/UF61_GuestCostRec.h"
+#include "desk/DeskSession.h"
 #include "framework/DBGrid.h"
 #include "framework/UFDlg_ProcBar.h"
 #include "framework/WindowRegistry.h"
@@ -87,6 +88,7 @@ private slots:
     void recomputeDay_data();
     void recomputeDay();
     void recomputeOverwritesAndKeepsOneRow();
+    void pastDayStaysAsItWas();
     void monthCoversTheDaysThatWere_data();
     void monthCoversTheDaysThatWere();
     void failureLeavesTheRowAsItWas();
@@ -171,6 +173,35 @@ void TestDayCost::recomputeOverwritesAndKeepsOneRow()
     QVERIFY(DailyIncome::RecomputeDay(shop->db(), kDay));
     QCOMPARE(storedFigures(*shop, kDay), QString("CostOut=30"));
     QCOMPARE(shop->count("DayCost", "DayDate = :d", {{"d", kDay}}), qint64(1));
+}
+
+void TestDayCost::pastDayStaysAsItWas()
+{
+    // At the desk on the day: G001 rents two books, returns one of them in the afternoon.
+    shop->db().exec("UPDATE Guest SET Leave_Mon = 100 WHERE GuestCode = 'G001'");
+    shop->addBook("B1", "一", 101, 10);
+    shop->addBook("B2", "二", 201, 10);
+    Clock::set(at("10:00"));
+    DeskSession desk(shop->db());
+    for (const char* entry : {"G001", "B1", "B2", ""})
+        desk.SubmitInput(entry);
+    Clock::set(at("15:00"));
+    for (const char* entry : {"G001", "B2", ""})
+        desk.SubmitInput(entry);
+    QVERIFY(DailyIncome::RecomputeDay(shop->db(), kDay));
+    const QString onTheDay = storedFigures(*shop, kDay);
+    QCOMPARE(onTheDay, QString("RetBook=1 BackBook=1 GuestNum=1 ComMon=10 FicMon=10 CostOut=20"));
+
+    // The next day the other book comes back; the day is recomputed again.
+    Clock::set(at("+1 11:00"));
+    for (const char* entry : {"G001", "B1", ""})
+        desk.SubmitInput(entry);
+    QCOMPARE(shop->count("Rent_Back", "Bstate = 'BCK'"), qint64(2));
+    QVERIFY(DailyIncome::RecomputeDay(shop->db(), kDay));
+    QCOMPARE(storedFigures(*shop, kDay), onTheDay);
+    QVERIFY(DailyIncome::RecomputeDay(shop->db(), kDay.addDays(1)));
+    QCOMPARE(storedFigures(*shop, kDay.addDays(1)), QString("BackBook=1"));
+    QVERIFY(shop->prompts.shown().isEmpty());
 }
 
 void TestDayCost::monthCoversTheDaysThatWere_data()

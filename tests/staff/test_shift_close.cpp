@@ -1,6 +1,7 @@
 // The hand-over without its windows: what a shift's record sums, where a shift
 // begins and ends, what a refused or failed hand-over leaves, the cash boxes'
 // reading, and the on-duty employee a restarted desk takes up.
+#include "customers/Payments.h"
 #include "desk/DeskSession.h"
 #include "staff/ShiftClose.h"
 #include "support/TestShop.h"
@@ -28,6 +29,9 @@ private slots:
     void cleanup();
 
     void shiftSums();
+    void drawerAddsUp();
+    void refusedHandOverWritesNothing_data();
+    void refusedHandOverWritesNothing();
     void periodEndsBeforeTheHandOverInstant();
     void handOverWithoutBusinessKeepsTheCounts();
     void refusedTakerChangesNothing_data();
@@ -129,6 +133,92 @@ void TestShiftClose::shiftSums()
     QCOMPARE(done.next.start, at(18));
 }
 
+void TestShiftClose::drawerAddsUp()
+{
+    // The shift before handed 1,000 over at 09:00; A1 runs the shift as the desk and the pay
+    // window do: a payment, a scheme purchase, a refund, a walk-in reading, a cash amount and a
+    // visit settled from the balance.
+    QVERIFY(handOver(at(8), at(9), {0, 1, 0, 0, 0, 0, 0}).ok);
+    shop->addGuest("G1", QStringLiteral("王小明"), 0);
+    shop->addBook("B1", QStringLiteral("海賊王"), 101, 10);
+    shop->addBook("B2", QStringLiteral("雜誌"), 301, 15);
+    Clock::set(at(10));
+    DeskSession desk(shop->db());
+    QCOMPARE(desk.dutyCode(), QString("A1"));
+    Payments::SetPayCustomer("G1");
+    QCOMPARE(Payments::CommitPayment(500, 500, "A1"), Payments::Result::Booked);
+    QCOMPARE(Payments::CommitPayment(1000, 1100, "A1"), Payments::Result::Booked); // "預繳 1000 送 100"
+    QCOMPARE(Payments::refund(100, "A1"), Payments::Result::Booked);
+    const qint64 refunded = shop->scalar("SELECT Cost FROM GuestCost WHERE Mode = 'RT'").toLongLong();
+    QVERIFY(refunded < 0);
+    desk.WalkInReading("B2");
+    desk.EnterAmount("30");
+    desk.SubmitInput("G1");
+    desk.SubmitInput("B1");
+    desk.SubmitInput(QString());
+    QCOMPARE(shop->count("GuestCost", "Mode = 'DR'"), 1);
+
+    const CashFlow flow = cashFlow(shop->db(), at(9), at(18));
+    QCOMPARE(flow.opening, 1000);
+    QCOMPARE(flow.payments, 1500);
+    QCOMPARE(flow.refunds, refunded);
+    QCOMPARE(flow.walkIns, 15);
+    QCOMPARE(flow.amounts, 30);
+    QCOMPARE(flow.other, 0);
+    const qint64 expected = 1000 + 1500 + refunded + 15 + 30;
+    QCOMPARE(flow.expected(), expected);
+
+    // Counted 5 short of that.
+    const qint64 counted = expected - 5;
+    const Counts counts{counted / 2000, counted % 2000 / 1000, counted % 1000 / 500, counted % 500 / 100,
+                        counted % 100 / 50, counted % 50 / 10, counted % 10};
+    const Outcome done = ShiftClose::handOver(shop->db(), {"A1", "A1", "pw", counts, at(9), at(18)});
+    QVERIFY2(done.ok, qPrintable(done.error));
+    QCOMPARE(done.flow.expected(), expected);
+    QCOMPARE(record("ExpectMoney", done.no).toLongLong(), expected);
+    QCOMPARE(record("DiffMoney", done.no).toLongLong(), -5);
+    QCOMPARE(dbDateTime(record("ShiftStart", done.no)), at(9));
+    QCOMPARE(ShiftClose::differenceCaption(-5), QStringLiteral("短少"));
+    QCOMPARE(ShiftClose::differenceCaption(5), QStringLiteral("溢收"));
+    // The record's own figures are as they always were.
+    const QList<std::pair<const char*, int>> figures = {{"GetMoney", 1500}, {"RetMoney", 10},  {"RetInMoney", 15},
+                                                        {"fineMoney", 0},   {"RetBook", 1},    {"RetInBook", 1},
+                                                        {"PeopNum", 1},     {"indemnify", 0}};
+    for (const auto& [column, value] : figures)
+        QCOMPARE(record(column, done.no).toInt(), value);
+}
+
+void TestShiftClose::refusedHandOverWritesNothing_data()
+{
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("handing-over code of no employee")
+        << "9999" << at(18) << QStringLiteral("交班員工代號「9999」查無此員工，無法交班！");
+    QTest::newRow("same second as the last hand-over")
+        << "6475" << at(12) << QStringLiteral("上一次交班就在這一秒，請稍候一秒再交班！");
+    QTest::newRow("clock behind the last hand-over")
+        << "6475" << at(11, 59)
+        << QStringLiteral("電腦的時鐘（2026/03/10 11:59:00）早於上一次交班的時間（2026/03/10 12:00:00），"
+                          "請先校正電腦的日期與時間再交班！");
+}
+
+void TestShiftClose::refusedHandOverWritesNothing()
+{
+    QFETCH(QString, over);
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, error);
+    QVERIFY(handOver(at(9), at(12)).ok);
+    journal("DR", 0, -30, at(12));
+    const QString before = dump();
+    const Outcome done = ShiftClose::handOver(shop->db(), {over, "A1", "pw", {}, at(12), moment});
+    QVERIFY(!done.ok);
+    QCOMPARE(done.error, error);
+    QCOMPARE(dump(), before);
+    // The next second is a hand-over of its own.
+    QVERIFY(ShiftClose::handOver(shop->db(), {"6475", "A1", "pw", {}, at(12), at(12, 0, 1)}).ok);
+}
+
 void TestShiftClose::periodEndsBeforeTheHandOverInstant()
 {
     journal("DR", 0, -30, at(12));
@@ -148,7 +238,7 @@ void TestShiftClose::periodEndsBeforeTheHandOverInstant()
 void TestShiftClose::handOverWithoutBusinessKeepsTheCounts()
 {
     const Outcome first = handOver(at(9), at(12), {1, 2, 3, 4, 5, 6, 7});
-    const Outcome second = handOver(at(12), at(12), {0, 0, 0, 0, 0, 0, 32767});
+    const Outcome second = handOver(at(12), at(12, 0, 1), {0, 0, 0, 0, 0, 0, 32767});
     QVERIFY(first.ok && second.ok);
     QVERIFY(second.no > first.no);
     for (const char* column :

@@ -31,8 +31,15 @@ QString pdfText(const QString& pdf)
 void TestShiftPrint::summaryOnOneSheet()
 {
     TestShop shop;
+    // A night shift with a payment, a refund and a desk amount; 30 short at the hand-over.
+    shop.db().exec("INSERT INTO Worker (CODE, PSWD, Name) VALUES ('A1', '', '林小美')");
     shop.db().exec("INSERT INTO WorkClass (WorkOver, WorkTake, ClassTime, RetMoney, TwoThousand, FiveHundred, Hundred, "
-                   "FiveTen, Ten) VALUES ('6475', 'A1', '2026-03-10 09:00:00', 70, 1, 1, 3, 1, 2)");
+                   "FiveTen, Ten, ShiftStart, ExpectMoney, DiffMoney) VALUES ('6475', 'A1', '2026-03-10 09:00:00', 70, "
+                   "1, 1, 3, 1, 2, '2026-03-10 01:00:00', 2900, -30)");
+    shop.dm->appendGuestCost("G1", "I", "0", "6475", 3300, 3300, QDateTime(QDate(2026, 3, 10), QTime(4, 0)));
+    shop.dm->appendGuestCost("G1", "RT", "", "6475", -430, -430, QDateTime(QDate(2026, 3, 10), QTime(5, 0)));
+    shop.db().exec("INSERT INTO Rent_Back (Book_Code, Vol, RDate, New, piece, BDate, flgRet, InStudy) "
+                   "VALUES ('金額', '0', '2026-03-10 06:00:00', '否', 30, '2026-03-10 06:00:00', 1, 1)");
     TF61_ChgShifts2 w(nullptr, 0);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -40,9 +47,15 @@ void TestShiftPrint::summaryOnOneSheet()
 
     const QString pdf = QDir(QDir::tempPath()).filePath("shift_print_test.pdf");
     QString error;
-    QVERIFY2(printFormToPdf(w.surface(), {"交班表", {}, Clock::now()}, pdf, &error), qPrintable(error));
-    const QString text = pdfText(pdf);
-    for (const char* s : {"交班表", "2026/03/10 10:00", "櫃檯台金額", "總計 2870", "租金 NT$70", "來客 0"})
+    QVERIFY2(printFormToPdf(w.sheet(), {"交班表", {}, Clock::now()}, pdf, &error), qPrintable(error));
+    // A caption and a long value may come back on two lines.
+    const QString text = pdfText(pdf).replace('\n', ' ');
+    // Every amount written one way.
+    for (const char* s : {"交班表", "2026/03/10 10:00", "交班員工 程 小九（6475）", "接班員工 林小美（A1）",
+                          "上班時間 2026/03/10 01:00", "交班時間 2026/03/10 09:00", "上班現金 NT$0",
+                          "預繳金 NT$3,300", "退款 -NT$430", "櫃檯金額 NT$30", "應有現金 NT$2,900",
+                          "點收現金 NT$2,870", "差額 短少 NT$30", "櫃檯台金額", "二千元 1", "總計 NT$2,870",
+                          "租金 NT$70", "來客 0", "簽名", "接班員工 ＿＿＿＿＿＿＿＿＿＿＿＿"})
         QVERIFY2(text.contains(QString::fromUtf8(s).normalized(QString::NormalizationForm_KC)), qPrintable(text));
     QVERIFY(!text.contains("確定"));
 }

@@ -99,10 +99,14 @@ void TestShiftWindows::cashBoxes()
     TF61_ChgShifts1* w = openClose();
     QCOMPARE(w->windowTitle(), QString("結帳交班"));
     QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
+    // No title bar a window manager could put its buttons on, and a fixed size.
+    QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(w->minimumSize(), w->maximumSize());
     for (QLineEdit* box : w->edtCash)
         QCOMPARE(box->text(), QString("0"));
-    QCOMPARE(w->labTotal->text(), QString("0"));
+    QCOMPARE(w->labTotal->text(), QString("NT$0"));
+    QCOMPARE(w->labExpected->text(), QString("NT$0"));
+    QCOMPARE(w->labDiff->text(), QString("NT$0"));
     QCOMPARE(w->edtWorkOver->text(), Schema::kDefaultWorkerCode);
     QCOMPARE(w->edtWorkTake->text(), QString("0"));
     QCOMPARE(w->edtPassword->echoMode(), QLineEdit::Password);
@@ -115,7 +119,9 @@ void TestShiftWindows::cashBoxes()
     typeAndLeave(w->edtCash[3], "1");
     typeAndLeave(w->edtCash[4], "1");
     typeAndLeave(w->edtCash[5], "1");
-    QCOMPARE(w->labTotal->text(), QString("2660"));
+    QCOMPARE(w->labTotal->text(), QString("NT$2,660"));
+    QCOMPARE(w->labDiff->text(), QString("溢收 NT$2,660"));
+    QVERIFY(w->labDiff->styleSheet().contains("red"));
     QVERIFY(shop->prompts.shown().isEmpty());
 
     // A count the record cannot hold is named and selected.
@@ -138,6 +144,9 @@ void TestShiftWindows::handingOverCode()
     QCOMPARE(shop->prompts.last().caption, QString("變更代號!"));
     QCOMPARE(shop->prompts.last().text, QString("與原本員工代號不符\n\r你確定要變更嗎？"));
     QCOMPARE(w->edtWorkOver->text(), Schema::kDefaultWorkerCode);
+    // Back in the box the question was about, its text selected for the next code.
+    QTRY_COMPARE(QApplication::focusWidget(), w->edtWorkOver);
+    QTRY_COMPARE(w->edtWorkOver->selectedText(), Schema::kDefaultWorkerCode);
 
     shop->prompts.setNextAnswer(Answer::Ok);
     typeAndLeave(w->edtWorkOver, "B2", up);
@@ -150,6 +159,8 @@ void TestShiftWindows::handingOverCode()
     QCOMPARE(shop->prompts.last().text, QString("查無此員工代號"));
     QCOMPARE(shop->prompts.last().caption, QString("查無資料"));
     QCOMPARE(w->edtWorkOver->text(), QString("ZZ"));
+    QTRY_COMPARE(QApplication::focusWidget(), w->edtWorkOver);
+    QTRY_COMPARE(w->edtWorkOver->selectedText(), QString("ZZ"));
 
     typeAndLeave(w->edtWorkOver, "B2"); // confirmed before
     fillTaker(w, "A1", "pw");
@@ -171,6 +182,8 @@ void TestShiftWindows::wrongTakerChangesNothing()
     typeAndLeave(w->edtPassword, "wrong");
     QCOMPARE(shop->prompts.last().text, QString("密碼錯誤！"));
     QCOMPARE(shop->prompts.last().caption, QString("錯誤！"));
+    QTRY_COMPARE(QApplication::focusWidget(), w->edtPassword);
+    QCOMPARE(w->edtPassword->text(), QString());
 
     shop->prompts.clear();
     QTest::keyClick(w, Qt::Key_F2);
@@ -220,7 +233,16 @@ void TestShiftWindows::handOver()
     QVERIFY(sum && sum->isVisible());
     QCOMPARE(sum->windowTitle(), QString("交班表"));
     QTRY_COMPARE(QApplication::focusWidget(), sum->btnOK);
-    QCOMPARE(sum->labTotal->text(), QString("2500"));
+    QCOMPARE(sum->labTotal->text(), QString("NT$2,500"));
+    // The drawer: nothing handed over before, the walk-in's 20 taken in, 2,500 counted.
+    QCOMPARE(sum->labWorkOver->text(), Schema::kDefaultWorkerName + QStringLiteral("（6475）"));
+    QCOMPARE(sum->labWorkTake->text(), QStringLiteral("林小美（A1）"));
+    QCOMPARE(sum->labStart->text(), QString("2026/03/10 10:00"));
+    QCOMPARE(sum->labEnd->text(), QString("2026/03/10 18:00"));
+    QCOMPARE(sum->labCash[3]->text(), QString("NT$20"));
+    QCOMPARE(sum->labCash.back()->text(), QString("NT$20"));
+    QCOMPARE(sum->labDiff->text(), QString("溢收 NT$2,480"));
+    QCOMPARE(shop->scalar("SELECT DiffMoney FROM WorkClass").toInt(), 2480);
     QCOMPARE(sum->findChild<QLineEdit*>("TwoThousand")->text(), QString("1"));
     QCOMPARE(sum->findChild<QLineEdit*>("RetInMoney")->text(), QString("NT$20"));
     QCOMPARE(sum->findChild<QLineEdit*>("indemnify")->text(), QString("NT$0"));
@@ -273,7 +295,7 @@ void TestShiftWindows::listing()
         QVERIFY(!w->isButtonVisible(a));
 
     DBGrid* g = w->dxDBGrid1;
-    QCOMPARE(g->bands(), (QStringList{"時間", "一般", "金額", "數量", "櫃台現金"}));
+    QCOMPARE(g->bands(), (QStringList{"時間", "一般", "金額", "數量", "櫃台現金", "對帳"}));
     QVERIFY(g->hasFixedFirstBand());
     for (const char* hidden :
          {"NO", "WorkOver", "WorkTake", "GrossMoney", "chaMoney", "GetDeposit", "BakDeposit", "ChaBook"})
@@ -294,6 +316,25 @@ void TestShiftWindows::listing()
     QCOMPARE(g->column("TakeName")->tintColor(), TF73_ChgShiftRec::nameBackground());
     QCOMPARE(g->column("PeopNum")->tintColor(), TF73_ChgShiftRec::countBackground());
     QVERIFY(!g->isEditable());
+    QVERIFY(w->width() <= 1024);
+
+    // The drawer of each shift; F6 keeps the shifts that did not add up.
+    shop->db().exec("UPDATE WorkClass SET ExpectMoney = 2700, DiffMoney = -40 WHERE NO = 2");
+    shop->db().exec(insert, {{"o", "A1"}, {"t", "A1"}, {"c", QDateTime(QDate(2026, 3, 10), QTime(18, 0))}, {"r", 0}});
+    shop->db().exec("UPDATE WorkClass SET ExpectMoney = 2660, DiffMoney = 0 WHERE NO = 3");
+    w->showMismatchOnly(false);
+    QCOMPARE(d.recordCount(), 3);
+    QCOMPARE(cell(2, "DiffMoney"), QString("-$40"));
+    QCOMPARE(m->cellText(2, "DiffMoney"), QColor(Qt::red));
+    QCOMPARE(cell(1, "ExpectMoney"), QString()); // a record from before the drawer was kept
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_F6);
+    QVERIFY(w->ActionMismatch->isChecked());
+    QCOMPARE(d.recordCount(), 1);
+    QCOMPARE(d.dateTime("ClassTime"), QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    QTest::keyClick(w, Qt::Key_F6);
+    QCOMPARE(d.recordCount(), 3);
 }
 
 void TestShiftWindows::menusOpenTheWindows()
