@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QPointer>
 
 #include <cstdio>
@@ -31,15 +32,26 @@ bool haveDisplay()
 
 } // namespace
 
+QString noDisplayHint(int argc, char** argv)
+{
+    // The command as it was started: the installed program by its name, a build by its path.
+    const QString command = argc > 0 ? QFile::decodeName(argv[0]) : QStringLiteral("bookrental");
+    QString shop = argc > 1 ? QFile::decodeName(argv[1]) : QStringLiteral("BookDB.mdb");
+    if (shop.contains(QLatin1Char(' ')) || shop.contains(QLatin1Char('\'')))
+        shop = QLatin1Char('\'') + shop.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+    return QStringLiteral("租書系統需要圖形畫面，但這裡沒有（DISPLAY 沒有設定）。\n"
+                          "可以改在虛擬畫面上啟動（需要 xvfb 套件），例如：\n"
+                          "  xvfb-run -a %1 %2\n")
+        .arg(command, shop);
+}
+
 int runApplication(int argc, char** argv)
 {
     int status = 0;
     if (runCheckCommand(argc, argv, &status))
         return status;
     if (!haveDisplay()) {
-        std::fprintf(stderr, "租書系統需要圖形畫面，但這裡沒有（DISPLAY 沒有設定）。\n"
-                             "可以改在虛擬畫面上啟動，例如：\n"
-                             "  xvfb-run -a build/bookrental\n");
+        std::fprintf(stderr, "%s", noDisplayHint(argc, argv).toLocal8Bit().constData());
         return 2;
     }
     // Without TZ the C library looks at /etc/localtime again on every local-time
@@ -53,8 +65,12 @@ int runApplication(int argc, char** argv)
     QtPrompts prompts;
     Prompts::setHandler(&prompts);
     registerWindows();
-    QApplication::setApplicationName(Prompts::kAppTitle);
+    // The name gives the window class ("bookrental", as the desktop entry's StartupWMClass says); an
+    // empty display name keeps it out of the window titles.
+    QApplication::setApplicationName(QStringLiteral("bookrental"));
     QApplication::setApplicationDisplayName(QString());
+    QGuiApplication::setDesktopFileName(QStringLiteral(BOOKRENTAL_APP_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/bookrental.svg")));
     const QStringList args = QApplication::arguments();
     const QString path = args.size() > 1 ? args.at(1) : QStringLiteral("BookDB.mdb");
 
