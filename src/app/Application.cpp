@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -35,6 +36,16 @@ bool haveDisplay()
 
 } // namespace
 
+QString noDisplayHint(const QString& command, QString shop)
+{
+    if (shop.contains(QLatin1Char(' ')) || shop.contains(QLatin1Char('\'')))
+        shop = QLatin1Char('\'') + shop.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+    return QStringLiteral("租書系統需要圖形畫面，但這裡沒有（DISPLAY 沒有設定）。\n"
+                          "可以改在虛擬畫面上啟動（需要 xvfb 套件），例如：\n"
+                          "  xvfb-run -a %1 %2\n")
+        .arg(command, shop);
+}
+
 int runApplication(int argc, char** argv)
 {
     // The options that only answer (or a refused command line) end here: no window, no file.
@@ -43,9 +54,8 @@ int runApplication(int argc, char** argv)
     if (CommandLine::answer(options, &status))
         return status;
     if (!haveDisplay()) {
-        std::fprintf(stderr, "租書系統需要圖形畫面，但這裡沒有（DISPLAY 沒有設定）。\n"
-                             "可以改在虛擬畫面上啟動，例如：\n"
-                             "  xvfb-run -a build/bookrental\n");
+        const QString command = argc > 0 ? QFile::decodeName(argv[0]) : QStringLiteral("bookrental");
+        std::fprintf(stderr, "%s", noDisplayHint(command, options.shopPath).toLocal8Bit().constData());
         return 2;
     }
     // Without TZ the C library looks at /etc/localtime again on every local-time
@@ -59,8 +69,12 @@ int runApplication(int argc, char** argv)
     QtPrompts prompts;
     Prompts::setHandler(&prompts);
     registerWindows();
-    QApplication::setApplicationName(Prompts::kAppTitle);
+    // The name gives the window class ("bookrental", as the desktop entry's StartupWMClass says); an
+    // empty display name keeps it out of the window titles.
+    QApplication::setApplicationName(QStringLiteral("bookrental"));
     QApplication::setApplicationDisplayName(QString());
+    QGuiApplication::setDesktopFileName(QStringLiteral(BOOKRENTAL_APP_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/bookrental.svg")));
     const QString path = options.shopPath;
 
     // A second program on the same file would remove the first one's pending rentals: refuse it

@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "desk/DeskReceipt.h"
 #include "desk/DeskSession.h"
+#include "framework/PdfText.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -54,7 +55,9 @@ bool ReceiptPrint::print(QPrinter* printer, const QStringList& lines, int rollMm
     const qreal width = (rollMm - 2 * kMarginMm) * dotsPerMm;
     for (int i = 0; i < lines.size(); ++i)
         p.drawText(QRectF(0, i * line, width, line), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
-    return p.end();
+    const bool ended = p.end();
+    PdfText::afterPrint(printer);
+    return ended;
 }
 
 bool ReceiptPrint::toPdf(const Receipt& receipt, int rollMm, const QString& path, QString* error)

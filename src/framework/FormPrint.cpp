@@ -1,6 +1,8 @@
 // One window's figures on paper.
 #include "framework/FormPrint.h"
 
+#include "framework/PdfText.h"
+
 #include <QAbstractSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -114,7 +116,9 @@ bool printForm(QPrinter* printer, const QList<FormSection>& sections, const Prin
         }
         y += tallest + gap;
     }
-    return p.end();
+    const bool ended = p.end();
+    PdfText::afterPrint(printer);
+    return ended;
 }
 
 bool printFormToPdf(const QWidget* surface, const PrintHeading& heading, const QString& path, QString* error)

@@ -1,7 +1,9 @@
 // Printing what a data grid shows: a heading (the window's caption, an optional line such as the
 // filter, the printing date), the bands and column captions repeated on every page, the rows in
-// the order shown, and "第 n 頁，共 m 頁" at the foot. The same pages go to a printer, to a PDF
-// file or into the print preview.
+// the order shown under their group headings, and "第 n 頁，共 m 頁" at the foot. Codes, numbers,
+// amounts and dates are never broken: the columns take a smaller type to fit, long text wraps at its
+// word and character boundaries, and a list still too wide goes on over further bands of pages,
+// which the heading says. The same pages go to a printer, to a PDF file or into the print preview.
 #pragma once
 
 #include "framework/GridExport.h"
@@ -25,6 +27,8 @@ public:
     // Lays the rows out on the printer's pages and paints them; returns the number of pages.
     int print(QPrinter* printer) const;
     int columnCount() const { return int(m_snap.columns.size()); }
+    // Sets the sheet (A4) and its orientation: across the long side when the columns need it.
+    void preparePrinter(QPrinter* printer) const;
 
 private:
     GridSnapshot m_snap;
@@ -33,6 +37,8 @@ private:
 
 // The font of printouts: the CJK sans-serif the program shows its windows with, Latin text in DejaVu Sans.
 QFont printFont(qreal pointSize);
+// The CJK family of printFont.
+QString cjkPrintFamily();
 
 // A layout of what the grid shows now (the snapshot is taken once, with the progress dialog on a
 // long list).

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTextEdit>
 
 namespace {
@@ -224,10 +225,59 @@ void Tfm_Base::mouseReleaseEvent(QMouseEvent* event)
     QMainWindow::mouseReleaseEvent(event);
 }
 
+namespace {
+
+// Keeps a window within the free area of its screen (without the panels): a window larger than it
+// is made smaller, its middle scrolling when its controls cannot shrink that far, and moved onto it.
+void fitToScreen(QMainWindow* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Room for the title bar and borders the window manager adds.
+    const QSize room = area.size() - QSize(8, 36);
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    QWidget* content = window->centralWidget();
+    if ((least.width() > room.width() || least.height() > room.height()) && content &&
+        !qobject_cast<QScrollArea*>(content)) {
+        // The controls keep their sizes and the middle of the window scrolls.
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("FitScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        window->takeCentralWidget();
+        scroll->setWidget(content);
+        window->setCentralWidget(scroll);
+        window->setMinimumSize(window->minimumSize().boundedTo(room));
+    }
+    const QSize size = window->size().boundedTo(room);
+    if (size != window->size())
+        window->resize(size);
+    QRect frame(window->pos(), size + QSize(8, 36));
+    if (frame.right() > area.right())
+        frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(area.bottom());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    if (frame.topLeft() != window->pos())
+        window->move(frame.topLeft());
+}
+
+} // namespace
+
 bool Tfm_Base::event(QEvent* event)
 {
     if (event->type() == QEvent::DeferredDelete)
         runFormDestroy();
+    // Every window opens within the screen's free area, whatever size it asked for.
+    if (event->type() == QEvent::Show && !event->spontaneous() && isWindow())
+        fitToScreen(this);
     return QMainWindow::event(event);
 }
 
@@ -309,6 +359,7 @@ void centreOnScreen(QWidget* window, QWidget* owner)
     const QRect area = screen->availableGeometry();
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
+
 
 void bringToFront(QWidget* window)
 {

@@ -11,6 +11,25 @@
 #include <QFileDialog>
 #include <QVBoxLayout>
 
+namespace {
+
+void exportXlsx(QWidget* window, const DBGrid& grid)
+{
+    const QString title = window->windowTitle().trimmed();
+    const QString suggested = QDir::home().filePath(title + QStringLiteral(".xlsx"));
+    QString path = QFileDialog::getSaveFileName(window, QStringLiteral("匯出 Excel"), suggested,
+                                                QStringLiteral("Excel 活頁簿 (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    QString error;
+    if (!writeGridXlsx(grid, title, path, &error))
+        Tfm_Base::MsgBox(error, QStringLiteral("匯出 Excel"), QStringLiteral("Err"));
+}
+
+} // namespace
+
 Tfm_BaseISNAVGrid::Tfm_BaseISNAVGrid(QWidget* owner) : Tfm_BaseISNAV(owner)
 {
     dxDBGrid1 = new DBGrid(Panel1);
@@ -23,6 +42,10 @@ Tfm_BaseISNAVGrid::Tfm_BaseISNAVGrid(QWidget* owner) : Tfm_BaseISNAV(owner)
     ActionExportCsv = addBarAction(
         QStringLiteral("ActionExportCsv"), QStringLiteral("匯出 CSV…"), QKeySequence(), [this] { exportCsv(); },
         Action12_Close);
+    // "匯出 Excel…": the grid as an Excel workbook, beside the CSV.
+    addBarAction(
+        QStringLiteral("ActionExportXlsx"), QStringLiteral("匯出 Excel…"), QKeySequence(),
+        [this] { exportXlsx(this, *dxDBGrid1); }, Action12_Close);
 }
 
 void Tfm_BaseISNAVGrid::setDataSource(Dataset* dataset)
@@ -47,3 +70,5 @@ void Tfm_BaseISNAVGrid::exportCsv()
     if (!writeGridCsv(*dxDBGrid1, path, &error))
         MsgBox(error, QStringLiteral("匯出 CSV"), QStringLiteral("Err"));
 }
+
+

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -99,6 +100,8 @@ private slots:
     void msgBoxKinds();
     void showModalReturnsTheResult();
     void statusPanelsAndVersion();
+    void windowFitsTheScreen_data();
+    void windowFitsTheScreen();
 };
 
 void TestBaseWindows::standardActions_data()
@@ -433,6 +436,46 @@ void TestBaseWindows::statusPanelsAndVersion()
 
     QCOMPARE(Tfm_Base::GetVersionText(), QString(BOOKRENTAL_VERSION));
     QVERIFY(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(Tfm_Base::GetVersionText()).hasMatch());
+}
+
+
+void TestBaseWindows::windowFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("asked");  // the size the window asks for
+    QTest::addColumn<QSize>("least");  // what its controls need at the least
+    QTest::addColumn<bool>("scrolls"); // its middle scrolls to show them
+    QTest::newRow("small") << QSize(500, 400) << QSize(100, 100) << false;
+    QTest::newRow("asks too much") << QSize(5000, 4000) << QSize(100, 100) << false;
+    QTest::newRow("cannot shrink") << QSize(5000, 4000) << QSize(3000, 2500) << true;
+}
+
+void TestBaseWindows::windowFitsTheScreen()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QSize, least);
+    QFETCH(bool, scrolls);
+    Probe w;
+    w.edt->setMinimumSize(least);
+    w.resize(asked);
+    w.move(-200, -200);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect area = w.screen()->availableGeometry();
+    QVERIFY2(area.contains(w.frameGeometry()), qPrintable(QString("%1x%2 at %3,%4 on %5x%6")
+                                                              .arg(w.frameGeometry().width())
+                                                              .arg(w.frameGeometry().height())
+                                                              .arg(w.frameGeometry().x())
+                                                              .arg(w.frameGeometry().y())
+                                                              .arg(area.width())
+                                                              .arg(area.height())));
+    auto* scroll = qobject_cast<QScrollArea*>(w.centralWidget());
+    QCOMPARE(scroll != nullptr, scrolls);
+    if (scroll) {
+        // The controls keep their size and are all there, reached by scrolling.
+        QCOMPARE(scroll->widget(), w.surface());
+        QVERIFY(w.edt->width() >= least.width());
+        QVERIFY(w.findChild<QLineEdit*>("edt") == w.edt);
+    }
 }
 
 QTEST_MAIN(TestBaseWindows)

@@ -16,6 +16,8 @@ class TestGridPrint : public QObject {
     Q_OBJECT
 private slots:
     void pdfHoldsHeadingCaptionsAndEveryRow();
+    void wideListKeepsValuesWhole_data();
+    void wideListKeepsValuesWhole();
     void csvRoundTrips();
     void csvField_data();
     void csvField();
@@ -55,11 +57,8 @@ struct Fixture {
     Tfm_BaseISNAVGrid w;
 };
 
-// Without white space; NFKC, as a PDF reader may give a CJK radical for the character sharing its glyph.
-QString squeezed(QString s)
-{
-    return s.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
-}
+// Without white space.
+QString squeezed(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); }
 
 // A small reader of what gridCsv writes: quoted fields, doubled quotes, CRLF line ends.
 QList<QStringList> parseCsv(const QString& text)
@@ -125,6 +124,60 @@ void TestGridPrint::pdfHoldsHeadingCaptionsAndEveryRow()
     QVERIFY(flat.contains(squeezed(QString("第%1頁，共%1頁").arg(pages.captured(1)))));
 }
 
+void TestGridPrint::wideListKeepsValuesWhole_data()
+{
+    QTest::addColumn<int>("copies"); // how many times every customer field stands in the list
+    QTest::addColumn<bool>("bands"); // whether the list goes on over a second band of pages
+    QTest::newRow("every field") << 1 << false;
+    QTest::newRow("too wide for a sheet") << 3 << true;
+}
+
+void TestGridPrint::wideListKeepsValuesWhole()
+{
+    QFETCH(int, copies);
+    QFETCH(bool, bands);
+    TestShop shop;
+    shop.db().exec("DELETE FROM Guest");
+    for (int i = 1; i <= 12; ++i)
+        shop.addGuest(QString("G%1").arg(i, 3, 10, QChar('0')), QString("客戶%1號").arg(i), 8600 + i);
+    shop.db().exec("UPDATE Guest SET TEL2 = '0912-345-678', ID_number = 'A123456789', VIP_number = '1000006912', "
+                   "Email = 'someone.long@example.com', Birthday = '1990-05-06 00:00:00', "
+                   "Last_Rent = '2026-03-09 14:35:00', ADDR = '台北市中山區長安東路二段 100 號 5 樓之 3'");
+    Dataset ds(shop.db());
+    ds.setTable("Guest", {}, "GuestCode");
+    ds.open();
+    Tfm_BaseISNAVGrid w;
+    w.setWindowTitle("客戶清單");
+    const QStringList fields{"GuestCode", "Name", "TEL2", "ID_number", "VIP_number", "ADDR",
+                             "Email",     "Birthday", "Last_Rent", "Leave_Mon", "Pledge_Mon", "Total_Mon"};
+    for (int c = 0; c < copies; ++c)
+        for (const QString& f : fields) {
+            GridColumn& col = w.dxDBGrid1->addColumn(f, f);
+            if (f == "Last_Rent")
+                col.date("yyyy/MM/dd HH:mm");
+            else if (f.endsWith("_Mon"))
+                col.money();
+        }
+    w.setDataSource(&ds);
+    const QString pdf = QDir(QDir::tempPath()).filePath("grid_print_wide.pdf");
+    QString error;
+    QVERIFY2(printGridToPdf(*w.dxDBGrid1, w.printHeading(), pdf, &error), qPrintable(error));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QFile::remove(pdf);
+
+    // Every code, amount and date is found whole, on one line.
+    auto found = [&text](const QString& value) {
+        return QRegularExpression(QRegularExpression::escape(value).replace("\\ ", " +")).match(text).hasMatch();
+    };
+    for (const char* v : {"0912-345-678", "A123456789", "1000006912", "someone.long@example.com", "1990/05/06",
+                          "2026/03/09 14:35", "NT$8,612", "G012"})
+        QVERIFY2(found(v), v);
+    QCOMPARE(QRegularExpression("分\\d+段列印").match(squeezed(text)).hasMatch(), bands);
+}
+
 void TestGridPrint::csvRoundTrips()
 {
     TestShop shop;
@@ -185,8 +238,11 @@ void TestGridPrint::everyGridWindowHasBothActions()
     QCOMPARE(f.w.ActionPrint->text(), QString("列印(&P)…"));
     QCOMPARE(f.w.ActionPrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QCOMPARE(f.w.ActionExportCsv->text(), QString("匯出 CSV…"));
+    auto* xlsx = f.w.findChild<QAction*>("ActionExportXlsx");
+    QVERIFY(xlsx);
+    QCOMPARE(xlsx->text(), QString("匯出 Excel…"));
     const QList<QAction*> bar = f.w.barOrder();
-    QCOMPARE(bar.mid(bar.size() - 3), QList<QAction*>({f.w.ActionPrint, f.w.ActionExportCsv, f.w.Action12_Close}));
+    QCOMPARE(bar.mid(bar.size() - 4), QList<QAction*>({f.w.ActionPrint, f.w.ActionExportCsv, xlsx, f.w.Action12_Close}));
 }
 
 QTEST_MAIN(TestGridPrint)
