@@ -5,6 +5,7 @@
 // title before grouping costs several times more on a year of loans.
 #include "stats/TimeRankRules.h"
 
+#include "db/ChangeMark.h"
 #include "db/Clock.h"
 #include "db/Schema.h"
 #include "stats/CodeIndex.h"
@@ -198,56 +199,45 @@ QString booksStatement(const Options& o)
            (o.withAdult ? QString() : QStringLiteral(" WHERE B.Over_18 = 0"));
 }
 
-} // namespace
-
-std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QDate& to)
-{
-    const Params p = params(o, from, to);
-
+// The reads that do not depend on the period, each with the text and values it was read with.
+struct CustomerRead {
+    QString key;
     CodeIndex guests;
     std::vector<int> bandOf;
-    {
-        Statement st(db, customersStatement(o));
-        st.bind(p);
-        while (st.step())
-            if (!st.isNull(0) && guests.add(st.text(0)) == int(bandOf.size()))
-                bandOf.push_back(st.isNull(1) ? kNoBirthday : int(st.integer(1)));
-    }
-
-    // Without age bands a book's tally has the book's number. With them a book's loans spread
-    // over many bands, and the (book, band) pair of every loan is kept and counted after one sort.
-    CodeIndex codes;
-    std::vector<Tally> tallies;
-    {
-        std::vector<std::uint64_t> banded;
-        Statement st(db, loansStatement(o));
-        st.bind(p);
-        while (st.step()) {
-            if (st.isNull(0) || st.isNull(1))
-                continue;
-            const int guest = guests.find(st.text(1));
-            if (guest < 0)
-                continue;
-            const int book = codes.add(st.text(0));
-            if (o.byAge) {
-                banded.push_back(std::uint64_t(book) << 32 | std::uint32_t(bandOf[std::size_t(guest)]));
-                continue;
-            }
-            if (book == int(tallies.size()))
-                tallies.push_back({book, 0, 0});
-            ++tallies[std::size_t(book)].count;
-        }
-        std::sort(banded.begin(), banded.end());
-        for (auto first = banded.begin(); first != banded.end();) {
-            const auto end = std::find_if(first, banded.end(), [&](std::uint64_t x) { return x != *first; });
-            tallies.push_back({int(*first >> 32), int(std::uint32_t(*first)), int(end - first)});
-            first = end;
-        }
-    }
-    std::vector<Book> books(std::size_t(codes.size()));
-
-    // Classes are gathered by name, as the statement groups them.
+};
+struct BookRead {
+    QString key;
+    CodeIndex codes; // every book the statement gives, numbered
+    std::vector<Book> books;
     std::vector<std::string> classNames;
+};
+
+QString keyOf(const QString& sql, const Params& p)
+{
+    QString key = sql;
+    for (auto it = p.cbegin(); it != p.cend(); ++it)
+        if (sql.contains(QLatin1Char(':') + it.key()))
+            key += QLatin1Char('\n') + it.key() + QLatin1Char('=') + it.value().toString();
+    return key;
+}
+
+void readCustomers(Database& db, const Options& o, const Params& p, CustomerRead& out)
+{
+    out.guests = CodeIndex();
+    out.bandOf.clear();
+    Statement st(db, customersStatement(o));
+    st.bind(p);
+    while (st.step())
+        if (!st.isNull(0) && out.guests.add(st.text(0)) == int(out.bandOf.size()))
+            out.bandOf.push_back(st.isNull(1) ? kNoBirthday : int(st.integer(1)));
+}
+
+void readBooks(Database& db, const Options& o, const Params& p, BookRead& out)
+{
+    out.codes = CodeIndex();
+    out.books.clear();
+    out.classNames.clear();
+    // Classes are gathered by name, as the statement groups them.
     std::unordered_map<qint64, int> classOf;
     {
         CodeIndex names;
@@ -256,26 +246,112 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
             if (st.isNull(0))
                 continue;
             const int klass = names.add(st.text(1));
-            if (klass == int(classNames.size()))
-                classNames.emplace_back(st.text(1));
+            if (klass == int(out.classNames.size()))
+                out.classNames.emplace_back(st.text(1));
             classOf.emplace(st.integer(0), klass);
         }
     }
+    Statement st(db, booksStatement(o));
+    st.bind(p);
+    while (st.step()) {
+        if (st.isNull(0) || st.isNull(4))
+            continue;
+        const auto klass = classOf.find(st.integer(4));
+        if (klass == classOf.end())
+            continue;
+        const int book = out.codes.add(st.text(0));
+        if (book < int(out.books.size()))
+            continue; // the same code twice: the first row counts
+        Book& b = out.books.emplace_back();
+        b.name = st.text(1);
+        b.vol = st.text(2);
+        b.over18 = int(st.integer(3));
+        b.klass = klass->second;
+    }
+}
+
+} // namespace
+
+struct Reads::Data {
+    ChangeMark mark;
+    CustomerRead customers;
+    BookRead books;
+    int customerReads = 0, bookReads = 0;
+};
+
+Reads::Reads() : d(std::make_unique<Data>()) {}
+Reads::~Reads() = default;
+void Reads::clear()
+{
+    const int customers = d->customerReads, books = d->bookReads;
+    d = std::make_unique<Data>();
+    d->customerReads = customers;
+    d->bookReads = books;
+}
+int Reads::customerReads() const { return d->customerReads; }
+int Reads::bookReads() const { return d->bookReads; }
+
+std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QDate& to, Reads* kept)
+{
+    const Params p = params(o, from, to);
+
+    // What is kept is used while nothing was written to the file since it was read.
+    Reads::Data once;
+    Reads::Data& r = kept ? *kept->d : once;
+    const ChangeMark mark = ChangeMark::of(db);
+    if (!(r.mark == mark)) {
+        r.customers.key.clear();
+        r.books.key.clear();
+        r.mark = mark;
+    }
+    const QString customersKey = keyOf(customersStatement(o), p);
+    if (r.customers.key != customersKey) {
+        readCustomers(db, o, p, r.customers);
+        r.customers.key = customersKey;
+        ++r.customerReads;
+    }
+    const QString booksKey = keyOf(booksStatement(o), p);
+    if (r.books.key != booksKey) {
+        readBooks(db, o, p, r.books);
+        r.books.key = booksKey;
+        ++r.bookReads;
+    }
+    const CodeIndex& guests = r.customers.guests;
+    const std::vector<int>& bandOf = r.customers.bandOf;
+    const CodeIndex& codes = r.books.codes;
+    const std::vector<Book>& books = r.books.books;
+    const std::vector<std::string>& classNames = r.books.classNames;
+
+    // Without age bands a book's tally has the book's number. With them a book's loans spread
+    // over many bands, and the (book, band) pair of every loan is kept and counted after one sort.
+    std::vector<Tally> tallies;
     {
-        Statement st(db, booksStatement(o));
+        std::vector<std::uint64_t> banded;
+        std::vector<int> countOf(books.size(), 0);
+        Statement st(db, loansStatement(o));
         st.bind(p);
         while (st.step()) {
-            if (st.isNull(0) || st.isNull(4))
+            if (st.isNull(0) || st.isNull(1))
+                continue;
+            const int guest = guests.find(st.text(1));
+            if (guest < 0)
                 continue;
             const int book = codes.find(st.text(0));
-            const auto klass = classOf.find(st.integer(4));
-            if (book < 0 || klass == classOf.end())
+            if (book < 0)
                 continue;
-            Book& b = books[std::size_t(book)];
-            b.name = st.text(1);
-            b.vol = st.text(2);
-            b.over18 = int(st.integer(3));
-            b.klass = klass->second;
+            if (o.byAge)
+                banded.push_back(std::uint64_t(book) << 32 | std::uint32_t(bandOf[std::size_t(guest)]));
+            else
+                ++countOf[std::size_t(book)];
+        }
+        for (size_t b = 0; b < countOf.size(); ++b)
+            if (countOf[b] > 0)
+                tallies.push_back({int(b), 0, countOf[b]});
+        std::sort(banded.begin(), banded.end());
+        for (auto first = banded.begin(); first != banded.end();) {
+            const auto end = std::find_if(first, banded.end(), [&](std::uint64_t x) { return x != *first; });
+            tallies.push_back({int(*first >> 32), int(std::uint32_t(*first)), int(end - first)});
+            first = end;
         }
     }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -59,7 +60,30 @@ struct Row {
     int count = 0;
     bool operator==(const Row&) const = default;
 };
-std::vector<Row> run(Database& db, const Options& options, const QDate& from, const QDate& to);
+// What the ranking reads beside the period's loans (the customers with their bands, the classes,
+// the books), kept between the searches of one window while the file is unchanged: reading two
+// hundred thousand books at every search costs more than counting a month of loans.
+class Reads {
+public:
+    Reads();
+    ~Reads();
+    Reads(const Reads&) = delete;
+    Reads& operator=(const Reads&) = delete;
+    // Lets go of what was kept; the next search reads it again.
+    void clear();
+    // How many times the customers and the books were read from the file (for the tests).
+    int customerReads() const;
+    int bookReads() const;
+
+private:
+    friend std::vector<Row> run(Database&, const Options&, const QDate&, const QDate&, Reads*);
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+// With `kept`, the customers, classes and books come from it while the file is unchanged.
+std::vector<Row> run(Database& db, const Options& options, const QDate& from, const QDate& to,
+                     Reads* kept = nullptr);
 // The same rows through statement(): what run() is checked against.
 std::vector<Row> runStatement(Database& db, const Options& options, const QDate& from, const QDate& to);
 // The reads run() makes, in order: the customers, the loans of the period, the classes, the books.

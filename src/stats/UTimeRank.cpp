@@ -240,7 +240,7 @@ void TTimeRank::Search()
 {
     const TimeRank::Options o = options();
     std::vector<QVector<QVariant>> rows;
-    for (const TimeRank::Row& r : TimeRank::run(db(), o, edtDate1->date(), edtDate2->date()))
+    for (const TimeRank::Row& r : TimeRank::run(db(), o, edtDate1->date(), edtDate2->date(), &m_reads))
         rows.push_back({r.className, r.code, r.bookName, r.vol, r.over18, r.band, r.count, r.rank});
     qryRank->setRows({QStringLiteral("Class_Name"), QStringLiteral("Book_Code"), QStringLiteral("Book_Name"),
                       QStringLiteral("Book_Vol"), QStringLiteral("Book_Over_18"), QStringLiteral("Guest_Age"),

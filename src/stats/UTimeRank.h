@@ -46,7 +46,12 @@ public:
     DBGrid* dxDBGrid1 = nullptr;
 
 protected:
-    void FormClose(CloseAction& action) override { action = CloseAction::Hide; }
+    // Hidden, it gives back the catalogue and customers it kept.
+    void FormClose(CloseAction& action) override
+    {
+        action = CloseAction::Hide;
+        m_reads.clear();
+    }
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -60,6 +65,7 @@ private:
     QButtonGroup* m_periods = nullptr;
     QButtonGroup* m_ages = nullptr;
     TimeRank::Options m_used; // the options of the result shown
+    TimeRank::Reads m_reads;  // the customers and books, kept between searches
 };
 
 extern TTimeRank* TimeRank1;
