@@ -114,8 +114,7 @@ double bareCpu(const std::function<void()>& f)
 }
 
 // Opens a window, shows it and lets it draw; the window is deleted afterwards unless kept.
-template <typename W>
-Timing openWindow(const std::function<void(W*)>& check = {})
+template <typename W> Timing openWindow(const std::function<void(W*)>& check = {})
 {
     return timeRuns(1, g_runs, [&](int) {
         auto* w = new W;
@@ -155,13 +154,12 @@ int main(int argc, char** argv)
         const qint64 lacking =
             10000 - db.scalar(QStringLiteral("SELECT COUNT(*) FROM SubBook WHERE SubEnd = 0")).toLongLong();
         if (lacking > 0)
-            db.exec(QStringLiteral(
-                        "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < :k) "
-                        "INSERT INTO SubBook (BookCode, GuestCode, SubDate, SubDate2, SubEnd) "
-                        "SELECT (SELECT Code FROM BookDetail WHERE rowid = 1 + (x * 7919) % :books), "
-                        "(SELECT GuestCode FROM Guest WHERE rowid = 1 + (x * 104729) % :guests), "
-                        "date(:today, '-' || (x % 20) || ' days') || ' 00:00:00', "
-                        "date(:today, '+' || (x % 30) || ' days') || ' 00:00:00', 0 FROM i"),
+            db.exec(QStringLiteral("WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < :k) "
+                                   "INSERT INTO SubBook (BookCode, GuestCode, SubDate, SubDate2, SubEnd) "
+                                   "SELECT (SELECT Code FROM BookDetail WHERE rowid = 1 + (x * 7919) % :books), "
+                                   "(SELECT GuestCode FROM Guest WHERE rowid = 1 + (x * 104729) % :guests), "
+                                   "date(:today, '-' || (x % 20) || ' days') || ' 00:00:00', "
+                                   "date(:today, '+' || (x % 30) || ' days') || ' 00:00:00', 0 FROM i"),
                     {{QStringLiteral("k"), lacking},
                      {QStringLiteral("books"), db.scalar(QStringLiteral("SELECT MAX(rowid) FROM BookDetail"))},
                      {QStringLiteral("guests"), db.scalar(QStringLiteral("SELECT MAX(rowid) FROM Guest"))},
@@ -207,7 +205,6 @@ int main(int argc, char** argv)
                     peakOpen, rssEnd, std::max(peakOpen, rssEnd) < 120 ? "met" : "NOT met");
         std::printf("\n");
 
-
         // --- unreturned-book list ---------------------------------------------------------------
         const UnreturnedSearch::Query open = UnreturnedSearch::starting();
         report("unreturned list, opened grouped and drawn", openWindow<TF22_FindRBook>([](TF22_FindRBook* w) {
@@ -215,10 +212,12 @@ int main(int argc, char** argv)
                        fail("no groups in the unreturned list");
                }),
                bareCpu([&] { bare(raw, open.sql); }), "its statement, every row", 150);
-        report("  (count and first screen, bare)", timeRuns(1, g_runs, [&](int) {
-                   bare(raw, QStringLiteral("SELECT COUNT(*) FROM (") + open.sql + QStringLiteral(")"));
-                   bare(raw, open.sql + QStringLiteral(" LIMIT 100"));
-               }),
+        report("  (count and first screen, bare)",
+               timeRuns(1, g_runs,
+                        [&](int) {
+                            bare(raw, QStringLiteral("SELECT COUNT(*) FROM (") + open.sql + QStringLiteral(")"));
+                            bare(raw, open.sql + QStringLiteral(" LIMIT 100"));
+                        }),
                0, "", 0);
 
         // --- money journal ----------------------------------------------------------------------
@@ -238,14 +237,12 @@ int main(int argc, char** argv)
         report("spending ranking, 30 days, opened and drawn", openWindow<TF36_GuestTop>(),
                bareCpu([&] { bare(raw, rank.sql, rank.params); }), "its statement", 150);
         {
-            const QString joinFirst =
-                QStringLiteral("SELECT SUM(X.piece) AS SUM1, G.* FROM Guest AS G JOIN GuestCost AS X ON X.Guest_CODE = "
-                               "G.GuestCode WHERE G.GuestCode <> :shop AND X.piece <> 0 AND X.CostDate >= :d0 AND "
-                               "X.CostDate < :d1 AND G.IsClose = 0 GROUP BY G.GuestCode ORDER BY SUM1 DESC, G.GuestCode");
-            report("  (joined first, grouped after, bare)", timeRuns(1, g_runs, [&](int) {
-                       bare(raw, joinFirst, rank.params);
-                   }),
-                   0, "", 0);
+            const QString joinFirst = QStringLiteral(
+                "SELECT SUM(X.piece) AS SUM1, G.* FROM Guest AS G JOIN GuestCost AS X ON X.Guest_CODE = "
+                "G.GuestCode WHERE G.GuestCode <> :shop AND X.piece <> 0 AND X.CostDate >= :d0 AND "
+                "X.CostDate < :d1 AND G.IsClose = 0 GROUP BY G.GuestCode ORDER BY SUM1 DESC, G.GuestCode");
+            report("  (joined first, grouped after, bare)",
+                   timeRuns(1, g_runs, [&](int) { bare(raw, joinFirst, rank.params); }), 0, "", 0);
             std::printf("    plan:\n");
             printPlan(raw, utf8(rank.sql), "      ");
         }
@@ -261,7 +258,8 @@ int main(int argc, char** argv)
         // --- customer analysis ------------------------------------------------------------------
         report("customer analysis, opened on its first customer", openWindow<TF41_GuestGraph>(), 0, "", 300);
         {
-            const QString first = db.scalar(QStringLiteral("SELECT GuestCode FROM Guest ORDER BY rowid LIMIT 1")).toString();
+            const QString first =
+                db.scalar(QStringLiteral("SELECT GuestCode FROM Guest ORDER BY rowid LIMIT 1")).toString();
             const qint64 loans = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Rent_Back WHERE Guest_CODE = :c"),
                                            {{QStringLiteral("c"), first}})
                                      .toLongLong();
@@ -270,8 +268,11 @@ int main(int argc, char** argv)
                     GuestCharts::classSlices(db, first, level);
             });
             report("  three pies of " + utf8(first) + " (" + std::to_string(loans) + " loans), one pass",
-                   timeRuns(1, g_runs, [&](int) { GuestCharts::classPies(db, first, {1, 3, 5}); }), perPie,
-                   "a pass per pie", 0);
+                   timeRuns(1, g_runs,
+                            [&](int) {
+                                GuestCharts::classPies(db, first, {1, 3, 5});
+                            }),
+                   perPie, "a pass per pie", 0);
         }
 
         // --- period ranking -----------------------------------------------------------------------
@@ -280,28 +281,28 @@ int main(int argc, char** argv)
             const auto [from, to] = TimeRank::periodDates(TimeRank::Period::Month, true, last);
             TimeRank::Reads kept;
             TimeRank::run(db, o, from, to, &kept);
-            report("period ranking, a month, reads kept", timeRuns(1, g_runs, [&](int) {
-                       TimeRank::run(db, o, from, to, &kept);
-                   }),
+            report("period ranking, a month, reads kept",
+                   timeRuns(1, g_runs, [&](int) { TimeRank::run(db, o, from, to, &kept); }),
                    bareCpu([&] { TimeRank::run(db, o, from, to); }), "reading books and customers", 100);
             const auto [yFrom, yTo] = TimeRank::periodDates(TimeRank::Period::Year, true, last);
             TimeRank::run(db, o, yFrom, yTo, &kept);
-            report("period ranking, a year, reads kept", timeRuns(1, g_runs, [&](int) {
-                       TimeRank::run(db, o, yFrom, yTo, &kept);
-                   }),
+            report("period ranking, a year, reads kept",
+                   timeRuns(1, g_runs, [&](int) { TimeRank::run(db, o, yFrom, yTo, &kept); }),
                    bareCpu([&] { TimeRank::run(db, o, yFrom, yTo); }), "reading books and customers", 400);
-            report("period ranking window, a month searched twice", timeRuns(1, g_runs, [&](int) {
-                       auto* w = new TTimeRank;
-                       w->show();
-                       w->edtDate1->setDate(from);
-                       w->edtDate2->setDate(to);
-                       w->Search();
-                       QCoreApplication::processEvents();
-                       w->Search();
-                       QCoreApplication::processEvents();
-                       delete w;
-                       settle();
-                   }),
+            report("period ranking window, a month searched twice",
+                   timeRuns(1, g_runs,
+                            [&](int) {
+                                auto* w = new TTimeRank;
+                                w->show();
+                                w->edtDate1->setDate(from);
+                                w->edtDate2->setDate(to);
+                                w->Search();
+                                QCoreApplication::processEvents();
+                                w->Search();
+                                QCoreApplication::processEvents();
+                                delete w;
+                                settle();
+                            }),
                    0, "", 0);
         }
 

@@ -42,6 +42,20 @@ trap stop EXIT
 now() { date +%s%N; }
 ms() { echo $((($2 - $1) / 1000000)); }
 rss() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
+# The program's processor time in ms (user and system): the wall clock also counts other work.
+cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", ($14 + $15) * 1000 / hz }' "/proc/$pid/stat"; }
+# The processor time once the program has gone idle (it used none for 0.3 s): what it spent drawing.
+idleCpu() {
+    local a b
+    a=$(cpu)
+    while :; do
+        sleep 0.3
+        b=$(cpu)
+        [ "$a" = "$b" ] && break
+        a=$b
+    done
+    echo "$b"
+}
 # Waits until a window of that title is shown, then until it has been drawn (a picture of it taken).
 waitFor() {
     local title=$1 id=""
@@ -56,7 +70,10 @@ waitFor() {
 }
 
 desk=$(waitFor '租書系統.*' || true)
+# The day's backup copy of the shop runs on its own thread after the first start of a day: the
+# windows are timed once the program has gone idle.
 sleep 3
+idleCpu >/dev/null
 echo "resident size with the desk up: $(rss) MB"
 
 # name|title|keys before the last|last key
@@ -73,17 +90,32 @@ for entry in "${windows[@]}"; do
     xdotool windowactivate --sync "$desk" 2>/dev/null || true
     sleep 0.5
     [ -n "$first" ] && xdotool key "$first" && sleep 0.5
+    c0=$(cpu)
     t0=$(now)
     xdotool key "$last"
     id=$(waitFor "$title")
     t1=$(now)
+    # Until the program is idle again; the customer analysis's pies turn all the time, so its
+    # time is read once the window has been drawn.
+    if [ "$title" = 客戶資料分析 ]; then c1=$(cpu); else c1=$(idleCpu); fi
     sleep 1
     open=$(rss)
     cp "$work/shot.png" "/tmp/open_windows-$(echo "$title" | md5sum | cut -c1-8).png" 2>/dev/null || true
+    if [ "$title" = 期間排行榜 ]; then
+        # Two searches: this month, then the month before, with the catalogue kept from the first.
+        for at in "" "606 31"; do
+            [ -n "$at" ] && xdotool mousemove --window "$id" $at click 1 && sleep 0.5
+            c0=$(cpu)
+            xdotool mousemove --window "$id" 955 318 click 1
+            c1=$(idleCpu)
+            printf '  search %-18s %5d ms processor time; resident %s MB\n' "${at:+(the month before)}" "$((c1 - c0))" "$(rss)"
+        done
+        import -window "$id" /tmp/open_windows-ranking.png 2>/dev/null || true
+    fi
     xdotool windowactivate --sync "$id" 2>/dev/null || true
     xdotool key F12
     sleep 1.5
-    printf '%-28s %5d ms from the key to the drawn window; resident %s MB open, %s MB closed\n' \
-        "$name" "$(ms "$t0" "$t1")" "$open" "$(rss)"
+    printf '%-28s %5d ms processor time, %5d ms wall, from the key to the drawn window; resident %s MB open, %s MB closed\n' \
+        "$name" "$((c1 - c0))" "$(ms "$t0" "$t1")" "$open" "$(rss)"
 done
 echo "resident size after every window was opened once: $(rss) MB"

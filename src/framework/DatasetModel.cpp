@@ -678,7 +678,8 @@ bool DatasetModel::isCellEditable(const QModelIndex& index) const
         return false;
     const GridColumn* c = column(index.column());
     const int f = fieldOf(index.column());
-    return c && !c->isReadOnly() && f >= 0 && !m_dataset->isCalcField(f) && !m_dataset->isJoinedField(f) && recNoOfRow(index.row()) != 0;
+    return c && !c->isReadOnly() && f >= 0 && !m_dataset->isCalcField(f) && !m_dataset->isJoinedField(f) &&
+           recNoOfRow(index.row()) != 0;
 }
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const

@@ -228,8 +228,10 @@ void Tfm_Base::closeEvent(QCloseEvent* event)
 void Tfm_Base::hideEvent(QHideEvent* event)
 {
     QMainWindow::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         emit hidden();
+        giveBackMemory(); // what a window only hidden let go of (its rows, its kept reads)
+    }
 }
 
 void Tfm_Base::mouseReleaseEvent(QMouseEvent* event)

@@ -158,11 +158,15 @@ namespace {
 
 constexpr int kNoBirthday = std::numeric_limits<int>::max(); // sorts after every band
 
-// The engine's binary order of texts is the byte order of their UTF-8, as std::string's.
+// A book's name and volume lie in the text of all books (BookRead::texts): two hundred thousand
+// books kept between searches take a third of what a pair of strings each would. The engine's
+// binary order of texts is the byte order of their UTF-8, as std::string_view's.
 struct Book {
-    std::string name, vol;
-    int klass = -1; // place in the class names; -1 while the book (or its class) is not read
-    int over18 = 0;
+    std::uint32_t name = 0;   // where the name begins in the text
+    std::uint16_t nameSize = 0;
+    std::uint8_t volSize = 0; // the volume follows the name
+    std::uint8_t over18 = 0;
+    int klass = -1; // place in the class names
 };
 
 // The loans of one book (its number, for its code and, per title, one of its books) in one band.
@@ -209,7 +213,13 @@ struct BookRead {
     QString key;
     CodeIndex codes; // every book the statement gives, numbered
     std::vector<Book> books;
+    std::string texts;
     std::vector<std::string> classNames;
+    std::string_view name(const Book& b) const { return std::string_view(texts).substr(b.name, b.nameSize); }
+    std::string_view vol(const Book& b) const
+    {
+        return std::string_view(texts).substr(b.name + b.nameSize, b.volSize);
+    }
 };
 
 QString keyOf(const QString& sql, const Params& p)
@@ -236,6 +246,7 @@ void readBooks(Database& db, const Options& o, const Params& p, BookRead& out)
 {
     out.codes = CodeIndex();
     out.books.clear();
+    out.texts.clear();
     out.classNames.clear();
     // Classes are gathered by name, as the statement groups them.
     std::unordered_map<qint64, int> classOf;
@@ -262,12 +273,18 @@ void readBooks(Database& db, const Options& o, const Params& p, BookRead& out)
         const int book = out.codes.add(st.text(0));
         if (book < int(out.books.size()))
             continue; // the same code twice: the first row counts
+        const std::string_view name = st.text(1).substr(0, 0xFFFF), vol = st.text(2).substr(0, 0xFF);
         Book& b = out.books.emplace_back();
-        b.name = st.text(1);
-        b.vol = st.text(2);
-        b.over18 = int(st.integer(3));
+        b.name = std::uint32_t(out.texts.size());
+        b.nameSize = std::uint16_t(name.size());
+        b.volSize = std::uint8_t(vol.size());
+        b.over18 = st.integer(3) != 0;
         b.klass = klass->second;
+        out.texts += name;
+        out.texts += vol;
     }
+    out.books.shrink_to_fit();
+    out.texts.shrink_to_fit();
 }
 
 } // namespace
@@ -318,6 +335,7 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
     }
     const CodeIndex& guests = r.customers.guests;
     const std::vector<int>& bandOf = r.customers.bandOf;
+    const BookRead& bookRead = r.books;
     const CodeIndex& codes = r.books.codes;
     const std::vector<Book>& books = r.books.books;
     const std::vector<std::string>& classNames = r.books.classNames;
@@ -371,7 +389,7 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
             key.assign(reinterpret_cast<const char*>(&t.band), sizeof t.band);
             key.append(reinterpret_cast<const char*>(&b.klass), sizeof b.klass);
             key += char(b.over18);
-            key += b.name;
+            key += bookRead.name(b);
             const int title = titles.add(key);
             if (title == int(entries.size()))
                 entries.push_back(t);
@@ -387,13 +405,13 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
         const Book& x = bookOf(a);
         const Book& y = bookOf(b);
         if (!o.volumesApart) {
-            if (const int c = x.name.compare(y.name))
+            if (const int c = bookRead.name(x).compare(bookRead.name(y)))
                 return c < 0;
             return x.over18 < y.over18;
         }
-        if (const int c = x.vol.compare(y.vol))
+        if (const int c = bookRead.vol(x).compare(bookRead.vol(y)))
             return c < 0;
-        if (const int c = x.name.compare(y.name))
+        if (const int c = bookRead.name(x).compare(bookRead.name(y)))
             return c < 0;
         return codes.code(a.book) < codes.code(b.book);
     };
@@ -417,8 +435,9 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
                 r.ageView = ageLabel(r.band, o.ageWidth);
             r.rank = ++rank;
             r.className = QString::fromStdString(classNames[std::size_t(b.klass)]);
-            r.bookName = QString::fromStdString(b.name);
-            r.vol = o.volumesApart ? QString::fromStdString(b.vol) : r.bookName;
+            const std::string_view name = bookRead.name(b), vol = bookRead.vol(b);
+            r.bookName = QString::fromUtf8(name.data(), qsizetype(name.size()));
+            r.vol = o.volumesApart ? QString::fromUtf8(vol.data(), qsizetype(vol.size())) : r.bookName;
             r.code = o.volumesApart ? QString::fromStdString(codes.code(e->book)) : r.bookName;
             r.over18 = b.over18 != 0;
             r.count = e->count;
