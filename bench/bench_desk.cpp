@@ -39,9 +39,9 @@ namespace {
 using namespace bench;
 
 constexpr int kWarmUp = 5;
-constexpr double kTargetMs = 10.0;
-constexpr double kTargetRatio = 3.0;
-constexpr double kTargetRssMb = 150.0;
+constexpr double kTargetMs = 5.0;
+constexpr double kTargetRatio = 2.0;
+constexpr double kTargetRssMb = 120.0;
 
 double rssMb()
 {

@@ -14,7 +14,7 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
     shop=$1
     shift
 fi
-targetMb=150
+targetMb=120
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 make -C "$build" -j"$(nproc)" bench_desk bookrental demoshop >/dev/null

@@ -3,6 +3,9 @@
 
 #include "core/UCustomDB.h"
 #include "framework/DBGrid.h"
+#include "framework/ShopApplication.h"
+
+#include <QHideEvent>
 
 TF61_GuestCostRec* F61_GuestCostRec = nullptr;
 
@@ -70,8 +73,34 @@ TF61_GuestCostRec* TF61_GuestCostRec::ensure(QWidget* owner)
     return ensureSingle(F61_GuestCostRec, owner);
 }
 
+void TF61_GuestCostRec::hideEvent(QHideEvent* event)
+{
+    Tfm_BaseISNAVGrid::hideEvent(event);
+    if (event->spontaneous() || !qryGuestCost->isOpen())
+        return;
+    m_keptRecNo = qryGuestCost->recNo();
+    qryGuestCost->close();
+    m_guests.clear();
+    m_workers.clear();
+}
+
+void TF61_GuestCostRec::showEvent(QShowEvent* event)
+{
+    if (!qryGuestCost->isOpen()) {
+        const int kept = m_keptRecNo;
+        guarded([this, kept] {
+            ShowDay(m_day);
+            if (kept > 0)
+                qryGuestCost->moveTo(kept);
+        });
+    }
+    Tfm_BaseISNAVGrid::showEvent(event);
+}
+
 bool TF61_GuestCostRec::ShowDay(const QDate& day)
 {
+    m_day = day;
+    m_keptRecNo = 0;
     m_guests.clear();
     m_workers.clear();
     // The caption and the status line say which day is listed, so one day is never taken for all.

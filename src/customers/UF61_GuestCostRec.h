@@ -23,9 +23,15 @@ public:
 
 protected:
     void FormClose(CloseAction& action) override { action = CloseAction::Hide; }
+    // Hidden, it lets go of its rows (the view of two million rows alone holds megabytes) and
+    // keeps the day and the row it was on; shown again, it lists them as they are now.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     MoneyJournal::NameCache m_guests, m_workers;
+    QDate m_day;
+    int m_keptRecNo = 0;
 };
 
 extern TF61_GuestCostRec* F61_GuestCostRec;

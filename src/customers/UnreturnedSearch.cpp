@@ -16,7 +16,9 @@ const QString kSelect =
                    " G.Last_Rent, G.Birthday, G.Email, G.IsClose, B.Name AS \"B.Name\", B.Vol AS \"B.Vol\", B.nullify\n"
                    "FROM Guest AS G, BookDetail AS B, Rent_Back AS R\n"
                    "WHERE R.Guest_CODE = G.GuestCode AND R.Book_Code = B.Code AND R.flgRet = 0");
-const QString kOrder = QStringLiteral("\nORDER BY G.GuestCode, R.IDate, R.Book_Code, R.idno");
+// By the loan's customer code, the same as the customer's own: the index on the open loans gives
+// this order, so the first screen of the list is read without sorting every open loan first.
+const QString kOrder = QStringLiteral("\nORDER BY R.Guest_CODE, R.IDate, R.Book_Code, R.idno");
 const QString kOpen = QStringLiteral("\n AND G.IsClose = 0");
 
 QString column(Field field)

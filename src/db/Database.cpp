@@ -1,5 +1,6 @@
 #include "db/Database.h"
 
+#include "db/ChangeMark.h"
 #include "db/Clock.h"
 #include "db/EngineMessages.h"
 
@@ -458,4 +459,10 @@ void Database::rollback()
         exec(QStringLiteral("ROLLBACK TO sp%1").arg(m_depth));
         exec(QStringLiteral("RELEASE sp%1").arg(m_depth));
     }
+}
+
+ChangeMark ChangeMark::of(Database& db)
+{
+    // The engine counts other connections' commits in data_version and this one's writes apart.
+    return {db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(), qint64(sqlite3_total_changes64(db.handle()))};
 }

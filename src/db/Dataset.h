@@ -2,10 +2,13 @@
 // without regard to case; over a table they can also be inserted, edited and
 // deleted, with the hooks that windows hang their rules on.
 //
-// A table dataset reads only the row ids at open and fetches rows as they are
-// needed, so it opens and locates rows of a large table quickly. A statement
-// dataset reads all its rows at open and is read-only, as is one over rows the
-// program worked out itself.
+// A long list opens on what a screen shows: a statement dataset reads its first
+// rows at open and, when there are more, their count; the rest are read the first
+// time a row past them is asked for. A table dataset reads the row ids (of a
+// large table only the first ones and the count, the others by blocks as they
+// are reached) and fetches the rows as they are needed. Whoever reads every row
+// (grouping, sorting, printing, exporting) gets every row through the same calls.
+// A statement dataset is read-only, as is one over rows the program worked out.
 #pragma once
 
 #include "db/Database.h"
@@ -17,6 +20,7 @@
 #include <QVector>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 enum class FieldKind { Text, Memo, Integer, Number, Boolean, Date, Other };
@@ -38,6 +42,11 @@ public:
     // Rows the program worked out, under these field names: read-only and sortable like a
     // statement's rows, and read again from the same list on a refresh.
     void setRows(const QStringList& fields, const QVector<FieldKind>& kinds, std::vector<QVector<QVariant>> rows);
+    // Read-only columns of a table dataset taken from other tables with each block of its rows:
+    // `columns` a select list naming each one ("B.Name AS B_Name"), `joins` the joins that reach
+    // them, the table going by its own name ("LEFT JOIN BookDetail AS B ON B.Code = SubBook.BookCode").
+    // A list then reads what the rows shown need, not every row's. They follow setTable().
+    void setJoinedColumns(const QString& columns, const QString& joins);
     QString sql() const { return m_sql; }
     QString table() const { return m_table; }
     bool isTableMode() const { return !m_table.isEmpty(); }
@@ -85,6 +94,12 @@ public:
     // Rows read from the engine one by one since open (table datasets; statement datasets read
     // all at open). Grids over large tables are checked with it.
     int rowsFetched() const { return m_fetched; }
+    // Whether every row (statement datasets) or every row id (table datasets) has been read:
+    // false while a long list still holds only what was shown of it.
+    bool allRowsRead() const { return isTableMode() ? m_allIds : m_allRows; }
+    // The values of one field for every row, in order: from the rows held, or from one read of
+    // that column alone while the rest of a long list is not read (a grouping needs one column).
+    std::vector<QVariant> fieldValues(int field) const;
 
     // --- fields -----------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }
@@ -94,6 +109,8 @@ public:
     FieldKind fieldKind(int i) const { return m_kinds.value(i, FieldKind::Other); }
     FieldKind fieldKind(const QString& name) const { return fieldKind(fieldIndex(name)); }
     bool isCalcField(int i) const { return i >= m_baseFieldCount; }
+    // A field that is not a stored column of the table or statement (calculated or joined): read-only.
+    bool isJoinedField(int i) const { return i >= m_storedFieldCount && i < m_baseFieldCount; }
     void addCalcField(const QString& name);
     CalcHook onCalcField;
 
@@ -142,7 +159,15 @@ private:
     using Row = QVector<QVariant>;
     void readColumns(Statement& st, const QString& sql);
     void setColumns(const QStringList& names, const QVector<FieldKind>& kinds);
+    QString tableSelect() const; // the table's columns and the joined ones, FROM and joins
     void load();
+    void loadAllRows() const;
+    void loadAllIds() const;
+    qint64 idAt(int recNo) const;
+    void fetchIdBlock(int block) const;
+    QString idSql(bool reversed) const;
+    QString subquery(const QString& head) const;
+    bool orderSortsEveryRow(const QString& sql) const;
     void sortRows();
     QString orderClause() const;
     const Row& rowAt(int recNo) const;
@@ -155,6 +180,8 @@ private:
 
     Database& m_db;
     QString m_sql, m_table, m_where, m_orderBy;
+    QString m_joinColumns, m_joins;
+    int m_storedFieldCount = 0;
     Params m_params;
     bool m_readOnly = false;
 
@@ -166,11 +193,16 @@ private:
     QString m_columnsOf; // the statement whose columns m_fields holds
 
     State m_state = State::Inactive;
-    std::vector<Row> m_rows;   // statement mode (and rows given)
+    mutable std::vector<Row> m_rows; // statement mode (and rows given): all, or the first ones
+    mutable bool m_allRows = true;
+    mutable int m_count = 0; // rows of the statement, or ids of the table, while not all are held
     QStringList m_givenFields; // rows given by the program
     QVector<FieldKind> m_givenKinds;
     std::vector<Row> m_givenRows;
-    std::vector<qint64> m_rowIds;   // table mode
+    mutable std::vector<qint64> m_rowIds; // table mode: all, or the first ones
+    mutable bool m_allIds = true;
+    mutable std::unordered_map<int, std::vector<qint64>> m_idBlocks; // the others, by block of positions
+    mutable std::unordered_map<int, std::vector<QVariant>> m_fieldValues; // fieldValues() of the rows read
     mutable QHash<qint64, Row> m_cache;
     mutable int m_fetched = 0;
     QString m_sortField;

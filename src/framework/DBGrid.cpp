@@ -759,8 +759,9 @@ void DBGrid::groupBy(const QString& field)
         QSet<QString> done;
         QString run;
         bool together = true;
-        for (int r = 1; r <= ds->recordCount() && together; ++r) {
-            const QString v = ds->valueAt(r, f).toString().toLower();
+        const std::vector<QVariant> values = ds->fieldValues(f);
+        for (int r = 1; r <= int(values.size()) && together; ++r) {
+            const QString v = values[size_t(r - 1)].toString().toLower();
             if (r > 1 && v == run)
                 continue;
             together = !done.contains(v);

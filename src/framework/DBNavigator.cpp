@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+#include <limits>
+
 namespace {
 
 struct ButtonLook {
@@ -91,7 +93,10 @@ void DBNavigator::updateButtons()
     const bool editing = open && ds->isEditing();
     const bool inserting = open && ds->state() == Dataset::State::Insert;
     const bool canModify = open && !ds->isReadOnly();
-    const int count = open ? ds->recordCount() : 0;
+    // A long statement not read whole has rows past the first ones it holds: its count, which
+    // costs a pass over the statement, is not asked for here.
+    const bool counted = !open || ds->isTableMode() || ds->allRowsRead();
+    const int count = !open ? 0 : (counted ? ds->recordCount() : std::numeric_limits<int>::max());
     const int recNo = open ? ds->recNo() : 0;
     // On a new row every saved row lies "before" it, in both directions.
     const bool canBack = open && (inserting ? count > 0 : recNo > 1);

@@ -678,7 +678,8 @@ bool DatasetModel::isCellEditable(const QModelIndex& index) const
         return false;
     const GridColumn* c = column(index.column());
     const int f = fieldOf(index.column());
-    return c && !c->isReadOnly() && f >= 0 && !m_dataset->isCalcField(f) && recNoOfRow(index.row()) != 0;
+    return c && !c->isReadOnly() && f >= 0 && !m_dataset->isCalcField(f) && !m_dataset->isJoinedField(f) &&
+           recNoOfRow(index.row()) != 0;
 }
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
@@ -819,9 +820,10 @@ void DatasetModel::rebuildGroups(bool expandAll)
     m_layoutActive = f >= 0;
     if (!m_layoutActive)
         return;
-    const int n = m_dataset->recordCount();
-    for (int r = 1; r <= n; ++r) {
-        const QVariant v = m_dataset->valueAt(r, f);
+    // The grouping field alone: a long list need not be read whole to show its groups.
+    const std::vector<QVariant> values = m_dataset->fieldValues(f);
+    for (int r = 1; r <= int(values.size()); ++r) {
+        const QVariant& v = values[size_t(r - 1)];
         if (m_groups.empty() || !sameStored(m_groups.back().value, v))
             m_groups.push_back({v, r, 0, !closed.contains(v.toString().toLower())});
         ++m_groups.back().count;

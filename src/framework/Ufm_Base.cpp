@@ -21,6 +21,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -38,6 +43,23 @@ bool insideItemView(QWidget* w, QWidget* window)
         if (qobject_cast<QAbstractItemView*>(p))
             return true;
     return false;
+}
+
+// What a closed window held goes back to the system, not only to the allocator: its rows were
+// many small blocks that would otherwise keep the process's resident size up. Once per turn of
+// the event loop, however many windows close together.
+void giveBackMemory()
+{
+#ifdef __GLIBC__
+    static bool pending = false;
+    if (pending || !QCoreApplication::instance())
+        return;
+    pending = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        pending = false;
+        malloc_trim(0);
+    });
+#endif
 }
 
 } // namespace
@@ -60,6 +82,7 @@ Tfm_Base::~Tfm_Base()
         m_released = true;
         emit released();
     }
+    giveBackMemory();
     // The owned windows go down with this one; they are still whole here, so their
     // FormDestroy can run before Qt deletes them.
     const auto owned = findChildren<Tfm_Base*>(Qt::FindDirectChildrenOnly);
@@ -208,8 +231,10 @@ void Tfm_Base::closeEvent(QCloseEvent* event)
 void Tfm_Base::hideEvent(QHideEvent* event)
 {
     QMainWindow::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         emit hidden();
+        giveBackMemory(); // what a window only hidden let go of (its rows, its kept reads)
+    }
 }
 
 void Tfm_Base::mouseReleaseEvent(QMouseEvent* event)

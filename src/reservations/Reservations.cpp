@@ -90,18 +90,25 @@ QString openingFilterText()
     return QStringLiteral("搜尋所有客戶 / 尚未出借的預約 / 日期範圍無限制");
 }
 
+QString joinedColumns()
+{
+    // The duplicate count is counted through the index on BookCode for the rows read, not as a
+    // grouped count of the whole table joined in.
+    return QStringLiteral("G.Name AS G_Name, B.Name AS B_Name, B.Vol AS B_Vol, B.Number - B.RetNum AS Book_Num, "
+                          "(SELECT COUNT(*) FROM SubBook D WHERE D.BookCode = SubBook.BookCode"
+                          " AND D.GuestCode = SubBook.GuestCode) AS Same_Count");
+}
+
+QString joins()
+{
+    return QStringLiteral("LEFT JOIN BookDetail B ON B.Code = SubBook.BookCode "
+                          "LEFT JOIN Guest G ON G.GuestCode = SubBook.GuestCode");
+}
+
 QHash<qint64, Details> details(Database& db, const ListFilter& filter)
 {
-    // The duplicate count is part of this one statement, not a query per row; counted through the
-    // index on BookCode it is twice as fast as a grouped count of the whole table joined in.
-    Statement st(db, QStringLiteral("SELECT SubBook.\"NO\", G.Name, B.Name, B.Vol, B.Number - B.RetNum,\n"
-                                    " (SELECT COUNT(*) FROM SubBook D"
-                                    " WHERE D.BookCode = SubBook.BookCode AND D.GuestCode = SubBook.GuestCode)\n"
-                                    "FROM SubBook\n"
-                                    " JOIN BookDetail B ON B.Code = SubBook.BookCode\n"
-                                    " JOIN Guest G ON G.GuestCode = SubBook.GuestCode\n"
-                                    "WHERE ") +
-                         filter.where);
+    Statement st(db, QStringLiteral("SELECT SubBook.\"NO\", ") + joinedColumns() + QStringLiteral(" FROM SubBook ") +
+                         joins() + QStringLiteral(" WHERE ") + filter.where);
     st.bind(filter.params);
     QHash<qint64, Details> out;
     while (st.step()) {

@@ -60,6 +60,10 @@ struct Details {
     qint64 onShelf = 0;   // the book's copies not lent out
     qint64 sameCount = 0; // reservations of this book by this customer, fulfilled ones counted
 };
+// The same beside each row of a list over SubBook (Dataset::setJoinedColumns): the columns
+// G_Name, B_Name, B_Vol, Book_Num (copies not lent out) and Same_Count, and their joins.
+QString joinedColumns();
+QString joins();
 // Details of every reservation the filter lists, by NO, read with one statement.
 QHash<qint64, Details> details(Database& db, const ListFilter& filter);
 // "有現書" or "無現書", or "重複預約" when the customer reserved the book more than once.

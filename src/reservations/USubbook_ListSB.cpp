@@ -37,27 +37,18 @@ TSubbook_ListSB::TSubbook_ListSB(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
 
     qrySubBook = new Dataset(db(), this);
     qrySubBook->setObjectName(QStringLiteral("qrySubBook"));
-    for (const QString& f : {kBookName, kBookVol, kGuestName, kOnShelf, kState})
-        qrySubBook->addCalcField(f);
-    qrySubBook->onCalcField = [this](const Dataset& d, int recNo, const QString& field) -> QVariant {
-        const auto it = m_details.constFind(d.valueAt(recNo, d.fieldIndex(QStringLiteral("NO"))).toLongLong());
-        if (it == m_details.cend())
+    // The book's and customer's columns are read with the rows shown; the state follows from them.
+    qrySubBook->addCalcField(kState);
+    qrySubBook->onCalcField = [](const Dataset& d, int recNo, const QString&) -> QVariant {
+        const QVariant name = d.valueAt(recNo, d.fieldIndex(kBookName));
+        if (name.isNull() && d.valueAt(recNo, d.fieldIndex(kGuestName)).isNull())
             return {};
-        if (field == kBookName)
-            return it->bookName;
-        if (field == kBookVol)
-            return it->bookVol;
-        if (field == kGuestName)
-            return it->guestName;
-        if (field == kOnShelf)
-            return it->onShelf;
-        return Reservations::stateText(*it);
+        Reservations::Details details;
+        details.onShelf = d.valueAt(recNo, d.fieldIndex(kOnShelf)).toLongLong();
+        details.sameCount = d.valueAt(recNo, d.fieldIndex(QStringLiteral("Same_Count"))).toLongLong();
+        return Reservations::stateText(details);
     };
-    // Before the grid hears of new rows: the joined columns must be ready when it asks.
-    connect(qrySubBook, &Dataset::rowsReset, this, [this] {
-        reloadDetails();
-        updateActions();
-    });
+    connect(qrySubBook, &Dataset::rowsReset, this, [this] { updateActions(); });
 
     setCaption(Action2, QStringLiteral("新增預約"));
     setCaption(Action3, QStringLiteral("刪除預約"));
@@ -131,17 +122,11 @@ void TSubbook_ListSB::apply(const Reservations::ListFilter& filter)
 {
     m_filter = filter;
     qrySubBook->setTable(QStringLiteral("SubBook"), filter.where, filter.orderBy);
+    qrySubBook->setJoinedColumns(Reservations::joinedColumns(), Reservations::joins());
     qrySubBook->clearParams();
     for (auto it = filter.params.cbegin(); it != filter.params.cend(); ++it)
         qrySubBook->setParam(it.key(), it.value());
     qrySubBook->open();
-}
-
-void TSubbook_ListSB::reloadDetails()
-{
-    m_details.clear();
-    if (qrySubBook->isOpen())
-        m_details = Reservations::details(db(), m_filter);
 }
 
 void TSubbook_ListSB::RefreshList()

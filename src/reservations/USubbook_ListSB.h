@@ -38,13 +38,11 @@ private:
     void buildFilterBar();
     void buildList();
     void apply(const Reservations::ListFilter& filter);
-    void reloadDetails();
     void setChildOpen(bool open);
     void updateActions();
 
     Reservations::Customer m_customer;
     Reservations::ListFilter m_filter;
-    QHash<qint64, Reservations::Details> m_details;
     bool m_childOpen = false;
 };
 

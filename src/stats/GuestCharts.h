@@ -17,6 +17,9 @@ struct Slice {
 // The loans of the customer whose book's class number has at least `level` digits and whose
 // first `level` digits are the number of a class node, per node name.
 std::vector<Slice> classSlices(Database& db, const QString& guestCode, int level);
+// The slices of several levels at once, from one pass over the customer's loans: a customer with
+// tens of thousands of loans (the shop's own account) is read once rather than once per pie.
+std::vector<std::vector<Slice>> classPies(Database& db, const QString& guestCode, const std::vector<int>& levels);
 
 struct LoanDay {
     QString day; // 2004-03-05

@@ -5,6 +5,7 @@
 // title before grouping costs several times more on a year of loans.
 #include "stats/TimeRankRules.h"
 
+#include "db/ChangeMark.h"
 #include "db/Clock.h"
 #include "db/Schema.h"
 #include "stats/CodeIndex.h"
@@ -171,11 +172,16 @@ std::string_view folded(std::string_view code, std::string& buffer)
     return buffer;
 }
 
-// The engine's binary order of texts is the byte order of their UTF-8, as std::string's.
+// A book's name and volume lie in the text of all books (BookRead::texts): two hundred thousand
+// books kept between searches take a third of what a pair of strings each would. The engine's
+// binary order of texts is the byte order of their UTF-8, as std::string_view's.
 struct Book {
-    std::string code, name, vol; // the catalogue's code, as it is written there
-    int klass = -1;              // place in the class names; -1 while the book (or its class) is not read
-    int over18 = 0;
+    std::uint32_t name = 0;   // where the name begins in the text
+    std::uint16_t nameSize = 0;
+    std::uint8_t volSize = 0;  // the volume follows the name
+    std::uint8_t codeSize = 0; // and the code, as the catalogue writes it, follows the volume
+    std::uint8_t over18 = 0;
+    int klass = -1; // place in the class names
 };
 
 // The loans of one book (its number, for its code and, per title, one of its books) in one band.
@@ -212,63 +218,57 @@ QString booksStatement(const Options& o)
            (o.withAdult ? QString() : QStringLiteral(" WHERE B.Over_18 = 0"));
 }
 
-} // namespace
-
-QString tieText(const Tie& tie)
-{
-    const QString text = QStringLiteral("第 %1 名同分尚有 %2 本").arg(tie.rank).arg(tie.more);
-    return tie.group.isEmpty() ? text : tie.group + QStringLiteral("：") + text;
-}
-
-std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QDate& to, std::vector<Tie>* ties)
-{
-    const Params p = params(o, from, to);
-
-    std::string buffer;
+// The reads that do not depend on the period, each with the text and values it was read with.
+struct CustomerRead {
+    QString key;
     CodeIndex guests;
     std::vector<int> bandOf;
-    {
-        Statement st(db, customersStatement(o));
-        st.bind(p);
-        while (st.step())
-            if (!st.isNull(0) && guests.add(folded(st.text(0), buffer)) == int(bandOf.size()))
-                bandOf.push_back(st.isNull(1) ? kNoBirthday : int(st.integer(1)));
-    }
-
-    // Without age bands a book's tally has the book's number. With them a book's loans spread
-    // over many bands, and the (book, band) pair of every loan is kept and counted after one sort.
-    CodeIndex codes;
-    std::vector<Tally> tallies;
-    {
-        std::vector<std::uint64_t> banded;
-        Statement st(db, loansStatement(o));
-        st.bind(p);
-        while (st.step()) {
-            if (st.isNull(0) || st.isNull(1))
-                continue;
-            const int guest = guests.find(folded(st.text(1), buffer));
-            if (guest < 0)
-                continue;
-            const int book = codes.add(folded(st.text(0), buffer));
-            if (o.byAge) {
-                banded.push_back(std::uint64_t(book) << 32 | std::uint32_t(bandOf[std::size_t(guest)]));
-                continue;
-            }
-            if (book == int(tallies.size()))
-                tallies.push_back({book, 0, 0});
-            ++tallies[std::size_t(book)].count;
-        }
-        std::sort(banded.begin(), banded.end());
-        for (auto first = banded.begin(); first != banded.end();) {
-            const auto end = std::find_if(first, banded.end(), [&](std::uint64_t x) { return x != *first; });
-            tallies.push_back({int(*first >> 32), int(std::uint32_t(*first)), int(end - first)});
-            first = end;
-        }
-    }
-    std::vector<Book> books(std::size_t(codes.size()));
-
-    // Classes are gathered by name, as the statement groups them.
+};
+struct BookRead {
+    QString key;
+    CodeIndex codes; // every book the statement gives, numbered
+    std::vector<Book> books;
+    std::string texts;
     std::vector<std::string> classNames;
+    std::string_view name(const Book& b) const { return std::string_view(texts).substr(b.name, b.nameSize); }
+    std::string_view vol(const Book& b) const
+    {
+        return std::string_view(texts).substr(b.name + b.nameSize, b.volSize);
+    }
+    std::string_view code(const Book& b) const
+    {
+        return std::string_view(texts).substr(b.name + b.nameSize + b.volSize, b.codeSize);
+    }
+};
+
+QString keyOf(const QString& sql, const Params& p)
+{
+    QString key = sql;
+    for (auto it = p.cbegin(); it != p.cend(); ++it)
+        if (sql.contains(QLatin1Char(':') + it.key()))
+            key += QLatin1Char('\n') + it.key() + QLatin1Char('=') + it.value().toString();
+    return key;
+}
+
+void readCustomers(Database& db, const Options& o, const Params& p, CustomerRead& out)
+{
+    out.guests = CodeIndex();
+    out.bandOf.clear();
+    std::string buffer;
+    Statement st(db, customersStatement(o));
+    st.bind(p);
+    while (st.step())
+        if (!st.isNull(0) && out.guests.add(folded(st.text(0), buffer)) == int(out.bandOf.size()))
+            out.bandOf.push_back(st.isNull(1) ? kNoBirthday : int(st.integer(1)));
+}
+
+void readBooks(Database& db, const Options& o, const Params& p, BookRead& out)
+{
+    out.codes = CodeIndex();
+    out.books.clear();
+    out.texts.clear();
+    out.classNames.clear();
+    // Classes are gathered by name, as the statement groups them.
     std::unordered_map<qint64, int> classOf;
     {
         CodeIndex names;
@@ -277,27 +277,131 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
             if (st.isNull(0))
                 continue;
             const int klass = names.add(st.text(1));
-            if (klass == int(classNames.size()))
-                classNames.emplace_back(st.text(1));
+            if (klass == int(out.classNames.size()))
+                out.classNames.emplace_back(st.text(1));
             classOf.emplace(st.integer(0), klass);
         }
     }
+    std::string buffer;
+    Statement st(db, booksStatement(o));
+    st.bind(p);
+    while (st.step()) {
+        if (st.isNull(0) || st.isNull(4))
+            continue;
+        const auto klass = classOf.find(st.integer(4));
+        if (klass == classOf.end())
+            continue;
+        const int book = out.codes.add(folded(st.text(0), buffer));
+        if (book < int(out.books.size()))
+            continue; // the same code twice: the first row counts
+        const std::string_view name = st.text(1).substr(0, 0xFFFF), vol = st.text(2).substr(0, 0xFF),
+                               code = st.text(0).substr(0, 0xFF);
+        Book& b = out.books.emplace_back();
+        b.name = std::uint32_t(out.texts.size());
+        b.nameSize = std::uint16_t(name.size());
+        b.volSize = std::uint8_t(vol.size());
+        b.codeSize = std::uint8_t(code.size());
+        b.over18 = st.integer(3) != 0;
+        b.klass = klass->second;
+        out.texts += name;
+        out.texts += vol;
+        out.texts += code;
+    }
+    out.books.shrink_to_fit();
+    out.texts.shrink_to_fit();
+}
+
+} // namespace
+
+struct Reads::Data {
+    ChangeMark mark;
+    CustomerRead customers;
+    BookRead books;
+    int customerReads = 0, bookReads = 0;
+};
+
+Reads::Reads() : d(std::make_unique<Data>()) {}
+Reads::~Reads() = default;
+void Reads::clear()
+{
+    const int customers = d->customerReads, books = d->bookReads;
+    d = std::make_unique<Data>();
+    d->customerReads = customers;
+    d->bookReads = books;
+}
+int Reads::customerReads() const { return d->customerReads; }
+int Reads::bookReads() const { return d->bookReads; }
+
+QString tieText(const Tie& tie)
+{
+    const QString text = QStringLiteral("第 %1 名同分尚有 %2 本").arg(tie.rank).arg(tie.more);
+    return tie.group.isEmpty() ? text : tie.group + QStringLiteral("：") + text;
+}
+
+std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QDate& to, Reads* kept,
+                     std::vector<Tie>* ties)
+{
+    const Params p = params(o, from, to);
+
+    // What is kept is used while nothing was written to the file since it was read.
+    Reads::Data once;
+    Reads::Data& r = kept ? *kept->d : once;
+    const ChangeMark mark = ChangeMark::of(db);
+    if (!(r.mark == mark)) {
+        r.customers.key.clear();
+        r.books.key.clear();
+        r.mark = mark;
+    }
+    const QString customersKey = keyOf(customersStatement(o), p);
+    if (r.customers.key != customersKey) {
+        readCustomers(db, o, p, r.customers);
+        r.customers.key = customersKey;
+        ++r.customerReads;
+    }
+    const QString booksKey = keyOf(booksStatement(o), p);
+    if (r.books.key != booksKey) {
+        readBooks(db, o, p, r.books);
+        r.books.key = booksKey;
+        ++r.bookReads;
+    }
+    const CodeIndex& guests = r.customers.guests;
+    const std::vector<int>& bandOf = r.customers.bandOf;
+    const BookRead& bookRead = r.books;
+    const CodeIndex& codes = r.books.codes;
+    const std::vector<Book>& books = r.books.books;
+    const std::vector<std::string>& classNames = r.books.classNames;
+
+    // Without age bands a book's tally has the book's number. With them a book's loans spread
+    // over many bands, and the (book, band) pair of every loan is kept and counted after one sort.
+    std::vector<Tally> tallies;
     {
-        Statement st(db, booksStatement(o));
+        std::vector<std::uint64_t> banded;
+        std::vector<int> countOf(books.size(), 0);
+        std::string buffer;
+        Statement st(db, loansStatement(o));
         st.bind(p);
         while (st.step()) {
-            if (st.isNull(0) || st.isNull(4))
+            if (st.isNull(0) || st.isNull(1))
+                continue;
+            const int guest = guests.find(folded(st.text(1), buffer));
+            if (guest < 0)
                 continue;
             const int book = codes.find(folded(st.text(0), buffer));
-            const auto klass = classOf.find(st.integer(4));
-            if (book < 0 || klass == classOf.end())
+            if (book < 0)
                 continue;
-            Book& b = books[std::size_t(book)];
-            b.code = st.text(0);
-            b.name = st.text(1);
-            b.vol = st.text(2);
-            b.over18 = int(st.integer(3));
-            b.klass = klass->second;
+            if (o.byAge)
+                banded.push_back(std::uint64_t(book) << 32 | std::uint32_t(bandOf[std::size_t(guest)]));
+            else
+                ++countOf[std::size_t(book)];
+        }
+        for (size_t b = 0; b < countOf.size(); ++b)
+            if (countOf[b] > 0)
+                tallies.push_back({int(b), 0, countOf[b]});
+        std::sort(banded.begin(), banded.end());
+        for (auto first = banded.begin(); first != banded.end();) {
+            const auto end = std::find_if(first, banded.end(), [&](std::uint64_t x) { return x != *first; });
+            tallies.push_back({int(*first >> 32), int(std::uint32_t(*first)), int(end - first)});
+            first = end;
         }
     }
 
@@ -317,7 +421,7 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
             key.assign(reinterpret_cast<const char*>(&t.band), sizeof t.band);
             key.append(reinterpret_cast<const char*>(&b.klass), sizeof b.klass);
             key += char(b.over18);
-            key += b.name;
+            key += bookRead.name(b);
             const int title = titles.add(key);
             if (title == int(entries.size()))
                 entries.push_back(t);
@@ -333,15 +437,15 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
         const Book& x = bookOf(a);
         const Book& y = bookOf(b);
         if (!o.volumesApart) {
-            if (const int c = x.name.compare(y.name))
+            if (const int c = bookRead.name(x).compare(bookRead.name(y)))
                 return c < 0;
             return x.over18 < y.over18;
         }
-        if (const int c = x.vol.compare(y.vol))
+        if (const int c = bookRead.vol(x).compare(bookRead.vol(y)))
             return c < 0;
-        if (const int c = x.name.compare(y.name))
+        if (const int c = bookRead.name(x).compare(bookRead.name(y)))
             return c < 0;
-        return codes.code(a.book) < codes.code(b.book);
+        return bookRead.code(x) < bookRead.code(y);
     };
 
     // The rank groups, in the order shown: per band and, with the class split, per class. Only
@@ -375,9 +479,11 @@ std::vector<Row> run(Database& db, const Options& o, const QDate& from, const QD
                 r.ageView = ageLabel(r.band, o.ageWidth);
             r.rank = ++rank;
             r.className = QString::fromStdString(classNames[std::size_t(b.klass)]);
-            r.bookName = QString::fromStdString(b.name);
-            r.vol = o.volumesApart ? QString::fromStdString(b.vol) : r.bookName;
-            r.code = o.volumesApart ? QString::fromStdString(b.code) : r.bookName;
+            const std::string_view name = bookRead.name(b), vol = bookRead.vol(b);
+            r.bookName = QString::fromUtf8(name.data(), qsizetype(name.size()));
+            r.vol = o.volumesApart ? QString::fromUtf8(vol.data(), qsizetype(vol.size())) : r.bookName;
+            const std::string_view code = bookRead.code(b);
+            r.code = o.volumesApart ? QString::fromUtf8(code.data(), qsizetype(code.size())) : r.bookName;
             r.over18 = b.over18 != 0;
             r.count = e->count;
             out.push_back(std::move(r));

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -65,9 +66,37 @@ struct Tie {
     int rank = 0;  // the last rank shown
     int more = 0;  // rows left out with its count
 };
-// `ties`, when given, hears of every such group.
+
+// What the ranking reads beside the period's loans (the customers with their bands, the classes,
+// the books), kept between the searches of one window while the file is unchanged: reading two
+// hundred thousand books at every search costs more than counting a month of loans.
+class Reads {
+public:
+    Reads();
+    ~Reads();
+    Reads(const Reads&) = delete;
+    Reads& operator=(const Reads&) = delete;
+    // Lets go of what was kept; the next search reads it again.
+    void clear();
+    // How many times the customers and the books were read from the file (for the tests).
+    int customerReads() const;
+    int bookReads() const;
+
+private:
+    friend std::vector<Row> run(Database&, const Options&, const QDate&, const QDate&, Reads*, std::vector<Tie>*);
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+// With `kept`, the customers, classes and books come from it while the file is unchanged;
+// `ties`, when given, hears of every group whose cut left out rows of its last count.
 std::vector<Row> run(Database& db, const Options& options, const QDate& from, const QDate& to,
-                     std::vector<Tie>* ties = nullptr);
+                     Reads* kept = nullptr, std::vector<Tie>* ties = nullptr);
+inline std::vector<Row> run(Database& db, const Options& options, const QDate& from, const QDate& to,
+                            std::vector<Tie>* ties)
+{
+    return run(db, options, from, to, nullptr, ties);
+}
 // "第 10 名同分尚有 3 本", with the group in front when there is one ("漫畫：...").
 QString tieText(const Tie& tie);
 // The same rows through statement(): what run() is checked against.

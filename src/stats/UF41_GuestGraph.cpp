@@ -147,11 +147,13 @@ TF41_GuestGraph::~TF41_GuestGraph()
 void TF41_GuestGraph::drawPies()
 {
     const QString code = qryMain->recNo() > 0 ? qryMain->text(QStringLiteral("GuestCode")) : QString();
+    std::vector<std::vector<GuestCharts::Slice>> pies(3);
+    if (!code.isEmpty())
+        pies = GuestCharts::classPies(db(), code, {kLevels[0], kLevels[1], kLevels[2]});
     for (int i = 0; i < 3; ++i) {
         QList<ItemCharts::Item> items;
-        if (!code.isEmpty())
-            for (const GuestCharts::Slice& s : GuestCharts::classSlices(db(), code, kLevels[i]))
-                items << ItemCharts::Item{s.className, double(s.loans)};
+        for (const GuestCharts::Slice& s : pies[size_t(i)])
+            items << ItemCharts::Item{s.className, double(s.loans)};
         ItemCharts::setPieItems(chtGraph[i]->chart(), ItemCharts::mergeSmall(items, 0.08),
                                 ItemCharts::PieLabels::Percent);
     }

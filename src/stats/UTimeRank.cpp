@@ -272,7 +272,7 @@ void TTimeRank::Search()
     std::vector<QVector<QVariant>> rows;
     std::vector<TimeRank::Tie> ties;
     const WorkProgress progress(edtDate1->date().daysTo(edtDate2->date()) > 366); // a year takes a second
-    for (const TimeRank::Row& r : TimeRank::run(db(), o, edtDate1->date(), edtDate2->date(), &ties))
+    for (const TimeRank::Row& r : TimeRank::run(db(), o, edtDate1->date(), edtDate2->date(), &m_reads, &ties))
         rows.push_back({r.className, r.code, r.bookName, r.vol, r.over18, r.band, r.count, r.rank});
     qryRank->setRows({QStringLiteral("Class_Name"), QStringLiteral("Book_Code"), QStringLiteral("Book_Name"),
                       QStringLiteral("Book_Vol"), QStringLiteral("Book_Over_18"), QStringLiteral("Guest_Age"),

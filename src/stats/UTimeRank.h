@@ -50,7 +50,12 @@ public:
     QLabel* labTies = nullptr; // the rank groups whose cut left out rows of the same count
 
 protected:
-    void FormClose(CloseAction& action) override { action = CloseAction::Hide; }
+    // Hidden, it gives back the catalogue and customers it kept.
+    void FormClose(CloseAction& action) override
+    {
+        action = CloseAction::Hide;
+        m_reads.clear();
+    }
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -65,6 +70,7 @@ private:
     QButtonGroup* m_ages = nullptr;
     TimeRank::Options m_used; // the options and dates of the result shown
     QDate m_usedFrom, m_usedTo;
+    TimeRank::Reads m_reads; // the customers and books, kept between searches
 };
 
 extern TTimeRank* TimeRank1;

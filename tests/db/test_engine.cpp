@@ -27,6 +27,8 @@ private slots:
     void sqlFunctions();
     void clockFunctionsFollowTheClock();
     void locateInALargeTable();
+    void longListsReadWhatIsReached();
+    void joinedColumnsAreReadWithTheRows();
 };
 
 void TestEngine::parametersOfEveryKind()
@@ -353,6 +355,114 @@ void TestEngine::locateInALargeTable()
     QVERIFY(books.locate("Code", "b199998"));
     QCOMPARE(books.recNo(), 199999);
     QCOMPARE(books.text("Code"), QStringLiteral("B199998"));
+}
+
+void TestEngine::longListsReadWhatIsReached()
+{
+    TestShop shop;
+    Database& d = shop.db();
+    // 30 keys of 1,000 rows each; n runs 0..29999, key "g<n mod 30>".
+    d.execScript("CREATE TABLE L (k TEXT, n INTEGER); CREATE INDEX ix_L ON L (k, n);"
+                 "WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < 29999) "
+                 "INSERT INTO L SELECT printf('g%02d', x % 30), x FROM i;");
+
+    // A statement: its first rows and the count at open, the rest once a row past them is asked for.
+    Dataset q(d);
+    q.setSql("SELECT k, n FROM L WHERE n >= :from ORDER BY k, n -- the list");
+    q.setParam("from", 0);
+    q.open();
+    QCOMPARE(q.recordCount(), 30000);
+    QVERIFY(!q.allRowsRead());
+    QCOMPARE(q.integer("n"), qint64(0));
+    const std::vector<QVariant> keys = q.fieldValues(q.fieldIndex("k"));
+    QCOMPARE(int(keys.size()), 30000);
+    QCOMPARE(keys[999].toString(), QStringLiteral("g00"));
+    QCOMPARE(keys[1000].toString(), QStringLiteral("g01"));
+    QVERIFY(!q.allRowsRead()); // one column alone
+    q.last();
+    QCOMPARE(q.text("k"), QStringLiteral("g29"));
+    QCOMPARE(q.integer("n"), qint64(29999));
+    QVERIFY(q.allRowsRead());
+    QVERIFY(q.sortBy("n", Qt::DescendingOrder));
+    QCOMPARE(q.recNo(), 1); // still on n 29999, now the first row
+    q.refresh();
+    QCOMPARE(q.recordCount(), 30000);
+    QCOMPARE(q.integer("n"), qint64(29999));
+    q.setParam("from", 29990); // a short result is read whole at once
+    q.open();
+    QVERIFY(q.allRowsRead());
+    QCOMPARE(q.recordCount(), 10);
+
+    // A table in an order an index gives: the count and the first ids at open, the others by blocks
+    // from the nearer end of the order.
+    Dataset t(d);
+    t.setTable("L", "n >= :from", "k, n");
+    t.setParam("from", 0);
+    t.open();
+    QCOMPARE(t.recordCount(), 30000);
+    QVERIFY(!t.allRowsRead());
+    t.last();
+    QCOMPARE(t.integer("n"), qint64(29999));
+    t.moveTo(25000); // the last row of g24
+    QCOMPARE(t.text("k"), QStringLiteral("g24"));
+    QCOMPARE(t.integer("n"), qint64(29994));
+    t.moveTo(20700);
+    QCOMPARE(t.integer("n"), qint64(20 + 699 * 30));
+    QVERIFY(!t.allRowsRead());
+    t.append();
+    t.setValue("k", "g99");
+    t.setValue("n", 1);
+    t.post();
+    QCOMPARE(t.recordCount(), 30001);
+    QCOMPARE(t.recNo(), 30001);
+    QCOMPARE(t.text("k"), QStringLiteral("g99"));
+    t.moveTo(30000);
+    QCOMPARE(t.integer("n"), qint64(29999));
+    t.refresh();
+    QCOMPARE(t.integer("n"), qint64(29999));
+    QCOMPARE(t.recordCount(), 30001);
+    t.moveTo(2);
+    t.remove();
+    QCOMPARE(t.recordCount(), 30000);
+    QCOMPARE(t.integer("n"), qint64(60));
+    QVERIFY(t.locate("n", 29994));
+    QCOMPARE(t.recNo(), 24999);
+
+    // An order the engine must sort every row for: every id is read at once, as that costs the same.
+    Dataset sorted(d);
+    sorted.setTable("L", QString(), "n % 7, n");
+    sorted.open();
+    QVERIFY(sorted.allRowsRead());
+    QCOMPARE(sorted.recordCount(), 30000);
+}
+
+void TestEngine::joinedColumnsAreReadWithTheRows()
+{
+    TestShop shop;
+    Database& d = shop.db();
+    shop.addGuest("G1", "王小明");
+    d.execScript("CREATE TABLE V (code TEXT, note TEXT);"
+                 "INSERT INTO V VALUES ('G1', 'a'), ('nobody', 'b');");
+    Dataset t(d);
+    t.setTable("V", QString(), "rowid");
+    t.setJoinedColumns("G.Name AS GuestName", "LEFT JOIN Guest AS G ON G.GuestCode = V.code");
+    t.open();
+    QCOMPARE(t.fieldCount(), 3);
+    QCOMPARE(t.text("GuestName"), QStringLiteral("王小明"));
+    QVERIFY(t.isJoinedField(t.fieldIndex("GuestName")));
+    QVERIFY(!t.isJoinedField(t.fieldIndex("note")));
+    QVERIFY_THROWS_EXCEPTION(DbError, t.setValue("GuestName", "x"));
+    t.next();
+    QVERIFY(t.isNull("GuestName"));
+    QVERIFY(t.locate("GuestName", "王小明")); // row by row: the engine's search knows only the table
+    QCOMPARE(t.text("note"), QStringLiteral("a"));
+    // The table's own columns are edited and saved as ever; the joined one follows the save.
+    t.first();
+    t.setValue("code", "nobody");
+    t.post();
+    QVERIFY(t.isNull("GuestName"));
+    QCOMPARE(d.scalar("SELECT code FROM V WHERE note = 'a'").toString(), QStringLiteral("nobody"));
+    QVERIFY(!t.sortBy("GuestName")); // not a column of the table the engine orders
 }
 
 QTEST_GUILESS_MAIN(TestEngine)

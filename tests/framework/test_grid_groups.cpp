@@ -56,6 +56,7 @@ private slots:
     void headerClickSortsWithinGroups();
     void panelTakesADroppedHeaderAndItsChipUngroups();
     void groupTextStartsAfterTheFixedBand();
+    void aLongListGroupsOnItsGroupingColumnAlone();
 };
 
 void TestGridGroups::groupsKeepTheOrderWithin()
@@ -166,6 +167,38 @@ void TestGridGroups::groupTextStartsAfterTheFixedBand()
     QCOMPARE(m->displayText(0, 0), QString("▼"));
     QCOMPARE(f.grid.columnSpan(0, 1), 2);
     QCOMPARE(f.grid.columnSpan(1, 1), 1);
+}
+
+void TestGridGroups::aLongListGroupsOnItsGroupingColumnAlone()
+{
+    TestShop shop;
+    shop.db().execScript("CREATE TABLE L (k TEXT, n INTEGER);"
+                         "WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < 2999) "
+                         "INSERT INTO L SELECT printf('g%02d', x % 30), x FROM i;");
+    Dataset ds(shop.db());
+    ds.setSql("SELECT k, n FROM L ORDER BY k, n");
+    ds.open();
+    DBGrid grid;
+    grid.addColumn("k", "類");
+    grid.addColumn("n");
+    grid.setDataset(&ds);
+    grid.resize(500, 400);
+    grid.show();
+    grid.groupBy("k");
+    QCoreApplication::processEvents();
+    DatasetModel* m = grid.datasetModel();
+    QCOMPARE(m->groupCount(), 30);
+    QCOMPARE(m->rowCount(), 3030);
+    QCOMPARE(m->displayText(0, m->groupTextColumn()).mid(2), QStringLiteral("類：g00（100 筆）"));
+    QCOMPARE(m->displayText(2, m->columnOf("n")), QStringLiteral("30"));
+    QVERIFY(!ds.allRowsRead()); // the screen and the groups, not every row
+
+    // The end of the list is read as it is reached.
+    ds.last();
+    QCoreApplication::processEvents();
+    QCOMPARE(m->displayText(m->rowCount() - 1, m->columnOf("n")), QStringLiteral("2999"));
+    QCOMPARE(m->displayText(m->rowCount() - 101, m->groupTextColumn()).mid(2), QStringLiteral("類：g29（100 筆）"));
+    QVERIFY(ds.allRowsRead());
 }
 
 QTEST_MAIN(TestGridGroups)

@@ -90,6 +90,7 @@ private slots:
     void tiesAtTheCut();
     void ageBandLabels();
     void sameAsTheStatementForEveryOption();
+    void readsAreKeptUntilTheFileChanges();
     void codesAreNumberedOnce();
     void shopAccountAndCodesInAnyCase();
     void refusedSearchKeepsTheGrid();
@@ -322,6 +323,7 @@ void TestTimeRank::sameAsTheStatementForEveryOption()
 
     const QDate from(2026, 3, 1), to(2026, 3, 31);
     int compared = 0;
+    Reads kept; // one window searching with every option in turn
     for (int bits = 0; bits < 16; ++bits)
         for (const Sex sex : {Sex::Any, Sex::Male, Sex::Female, Sex::Unknown})
             for (const InStore inStore : {InStore::Include, InStore::Only, InStore::Exclude})
@@ -338,7 +340,7 @@ void TestTimeRank::sameAsTheStatementForEveryOption()
                         o.inStore = inStore;
                         o.ageWidth = width;
                         o.limit = limit;
-                        const QStringList ours = allColumns(run(db, o, from, to));
+                        const QStringList ours = allColumns(run(db, o, from, to, &kept));
                         const QStringList theirs = allColumns(runStatement(db, o, from, to));
                         if (ours != theirs)
                             qWarning("options %d, sex %d, in-store %d, width %d, limit %d", bits, int(sex),
@@ -347,6 +349,37 @@ void TestTimeRank::sameAsTheStatementForEveryOption()
                         compared += ours.isEmpty() ? 0 : 1;
                     }
     QVERIFY(compared > 300); // most combinations find loans at all
+}
+
+void TestTimeRank::readsAreKeptUntilTheFileChanges()
+{
+    Database& db = shop->db();
+    const QDate from(2026, 3, 1), to(2026, 3, 31);
+    Options o;
+    o.limit = 1;
+    Reads kept;
+    const QStringList first = rows(run(db, o, from, to, &kept));
+    QCOMPARE(rows(run(db, o, QDate(2026, 3, 2), to, &kept)).size(), first.size()); // another period
+    QCOMPARE(kept.bookReads(), 1);
+    QCOMPARE(kept.customerReads(), 1);
+
+    // A write through this connection, then a commit by another program: read again each time.
+    db.exec("UPDATE BookDetail SET Name = '海賊王' WHERE Code IN ('C1', 'C2')");
+    QCOMPARE(rows(run(db, o, from, to, &kept)).value(1), QStringLiteral("漫畫|海賊王|1|4|1"));
+    QCOMPARE(kept.bookReads(), 2);
+    {
+        Database other(db.path());
+        other.exec("UPDATE Guest SET Birthday = NULL WHERE GuestCode = 'G1'");
+        other.exec("UPDATE BookDetail SET Name = '航海王' WHERE Code IN ('C1', 'C2')");
+    }
+    QCOMPARE(rows(run(db, o, from, to, &kept)).value(1), QStringLiteral("漫畫|航海王|1|4|1"));
+    QCOMPARE(kept.bookReads(), 3);
+    QCOMPARE(kept.customerReads(), 3);
+    // Other options read the customers again (their age bands), not the books.
+    o.byAge = true;
+    run(db, o, from, to, &kept);
+    QCOMPARE(kept.bookReads(), 3);
+    QCOMPARE(kept.customerReads(), 4);
 }
 
 void TestTimeRank::codesAreNumberedOnce()
@@ -399,7 +432,7 @@ void TestTimeRank::refusedSearchKeepsTheGrid()
     const QStringList before = gridRows(*w->qryRank);
     QCOMPARE(before.size(), 4);
     w->btnAge->click();
-    shop->db().failNextStatementContaining("FROM BookDetail AS B");
+    shop->db().failNextStatementContaining("FROM Rent_Back AS R");
     w->btnFind->click();
     QCOMPARE(shop->prompts.shown().size(), 1);
     QCOMPARE(gridRows(*w->qryRank), before);
