@@ -17,7 +17,8 @@ need_packages() {
     fi
 }
 
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev qt6-translations-l10n)
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev qt6-translations-l10n libminizip-dev libzint-dev)
 # The tests read printed PDFs back as text (pdftotext, pdfinfo), printed with the fonts the
 # program prints with: Noto CJK for Chinese, DejaVu Sans for Latin letters and digits.
-TEST_PACKAGES=(poppler-utils fonts-noto-cjk fonts-dejavu-core)
+# Label and card barcodes are read back by zbarimg; workbooks to import are written with libxlsxwriter.
+TEST_PACKAGES=(poppler-utils fonts-noto-cjk fonts-dejavu-core zbar-tools libxlsxwriter-dev)

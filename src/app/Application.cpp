@@ -2,6 +2,8 @@
 
 #include "app/AutoBackup.h"
 #include "app/CheckCommand.h"
+#include "app/ImportCommand.h"
+#include "app/LabelCommand.h"
 #include "app/RegisterWindows.h"
 #include "app/ShopLock.h"
 #include "core/Prompts.h"
@@ -34,7 +36,8 @@ bool haveDisplay()
 int runApplication(int argc, char** argv)
 {
     int status = 0;
-    if (runCheckCommand(argc, argv, &status))
+    if (runCheckCommand(argc, argv, &status) || runImportCommand(argc, argv, &status)
+        || runLabelCommand(argc, argv, &status))
         return status;
     if (!haveDisplay()) {
         std::fprintf(stderr, "租書系統需要圖形畫面，但這裡沒有（DISPLAY 沒有設定）。\n"

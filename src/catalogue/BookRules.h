@@ -4,12 +4,15 @@
 
 #include "db/Dataset.h"
 
+#include <functional>
 #include <optional>
 
 namespace BookRules {
 
 // Fills the defaults of a row just appended to a BookDetail table dataset.
 void fillNewRow(Dataset& book);
+// The same defaults, column by column, for a row made elsewhere (an import).
+void fillNewRow(const std::function<void(const QString& column, const QVariant& value)>& set);
 
 // The new and old rental price for the list price as typed: a tenth of it, the remainder
 // dropped; nothing for an empty text or one that is not a whole number.

@@ -5,6 +5,7 @@
 #include "core/UCustomDB.h"
 #include "customers/GuestRules.h"
 #include "customers/UF01_1GuestSet2.h"
+#include "customers/UMemberCard.h"
 #include "db/Clock.h"
 #include "db/Schema.h"
 #include "desk/UF00_Main.h"
@@ -72,6 +73,9 @@ TF01_NewGuest::TF01_NewGuest(QWidget* owner) : Tfm_BaseISNAV(owner)
     setCaption(Action3, QStringLiteral("進階設定(&S)"));
     setButtonVisible(Action4, false);
     setButtonVisible(Action5, false);
+    addBarAction(QStringLiteral("ActionCard"), QStringLiteral("列印會員卡(&V)…"), QKeySequence(), [this] {
+        MemberCard::preview(Table1->text(QStringLiteral("GuestCode")), Table1->text(QStringLiteral("Name")), this);
+    });
     setPanelText(0, QStringLiteral("自動編號："));
 
     BiDiDBNavigator1->setVisibleButtons(DBNavigator::allButtons());
