@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QFormLayout>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -143,7 +144,9 @@ bool drawBarcode(QPainter& p, const QRectF& area, const QString& code)
     const zint_vector* v = symbol->vector;
     // A scanner needs ten modules of white on each side.
     const double modules = symbol->width;
-    const double module = area.width() / (modules + 20);
+    // Modules wider than half a millimetre only make a short code a block of black.
+    const double halfMm = p.device() ? p.device()->logicalDpiX() / 25.4 * 0.5 : area.width();
+    const double module = std::min(area.width() / (modules + 20), halfMm);
     const double scaleX = module * modules / v->width;
     const double left = area.left() + (area.width() - modules * module) / 2;
     const double scaleY = area.height() / v->height;
