@@ -1,5 +1,6 @@
 #include "app/ImportCommand.h"
 
+#include "app/ShopLock.h"
 #include "catalogue/BookImport.h"
 #include "core/DataImport.h"
 #include "customers/GuestImport.h"
@@ -33,6 +34,12 @@ int run(const QString& what, const QString& file, const QString& shop)
     }
     if (!QFileInfo::exists(shop)) {
         say(stderr, QStringLiteral("找不到資料檔「%1」。").arg(shop));
+        return 2;
+    }
+    // The program working the shop keeps a visit's rentals in a transaction: wait until it is closed.
+    ShopLock lock(shop);
+    if (const ShopLock::Result locked = lock.tryLock(); locked != ShopLock::Result::Locked) {
+        say(stderr, lock.message(locked));
         return 2;
     }
     try {

@@ -55,9 +55,10 @@ void paintLabel(QPainter& p, const QRectF& cell, double dotsPerMm, const Label& 
         QFont f = printFont(pt);
         f.setBold(bold);
         p.setFont(f);
-        const QFontMetricsF fm(f, p.device());
+        const QFontMetricsF fm(p.fontMetrics());
         const QString shown = fm.elidedText(text, Qt::ElideRight, inner.width());
-        p.drawText(QRectF(inner.left(), y, inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        p.drawText(QRectF(inner.left(), y, inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                   shown);
         y += fm.height();
     };
     if (!label.heading.isEmpty())
@@ -67,14 +68,14 @@ void paintLabel(QPainter& p, const QRectF& cell, double dotsPerMm, const Label& 
     // The barcode takes what is left, its characters under it.
     QFont digits = printFont(linePt);
     p.setFont(digits);
-    const QFontMetricsF fm(digits, p.device());
+    const QFontMetricsF fm(p.fontMetrics());
     const double gap = 1 * dotsPerMm;
     const QRectF codeText(inner.left(), inner.bottom() - fm.height(), inner.width(), fm.height());
     const QRectF bars(inner.left(), y + gap, inner.width(), codeText.top() - y - gap);
     if (bars.height() > 2 * dotsPerMm)
         LabelPrint::drawBarcode(p, bars, label.code);
     p.setFont(digits);
-    p.drawText(codeText, Qt::AlignHCenter | Qt::AlignVCenter, label.code);
+    p.drawText(codeText, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, label.code);
 }
 
 } // namespace

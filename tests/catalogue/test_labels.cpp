@@ -77,6 +77,8 @@ void TestLabels::initTestCase()
         shop->addBook(codes[i], QStringLiteral("海賊王"), i % 2 ? 101 : 1);
     shop->db().exec("INSERT INTO ClassBook (ClassNum, ClassName) VALUES (101, '少年漫畫')");
     shop->db().exec("UPDATE BookDetail SET Vol = '3' WHERE Code = 'B-0001'");
+    shop->db().exec("UPDATE BookDetail SET InBookData = '2026-03-10 00:00:00' WHERE Code IN ('c7', 'Zz')");
+    shop->db().exec("UPDATE BookDetail SET InBookData = '2026-03-11 00:00:00' WHERE Code = '1'");
 }
 
 void TestLabels::sheetOfBookLabels()
@@ -87,6 +89,9 @@ void TestLabels::sheetOfBookLabels()
     QCOMPARE(labels.size(), codes.size());
     QCOMPARE(labels[1].heading, QString("海賊王 第3集"));
     QCOMPARE(labels[1].lines, QStringList{"少年漫畫"});
+    // The books a clerk asks labels for at registration: stocked today, or a range of codes.
+    QCOMPARE(BookLabels::stockedOn(shop->db(), QDate(2026, 3, 10)), (QStringList{"c7", "Zz"}));
+    QCOMPARE(BookLabels::between(shop->db(), "b", "C9"), (QStringList{"B-0001", "c7"}));
     const QString pdf = dir.filePath("sheet.pdf");
     QString error;
     QVERIFY2(LabelPrint::toPdf(labels, LabelLayout::bookDefault(), pdf, &error), qPrintable(error));
