@@ -16,7 +16,7 @@ DataImport::Field f(const char* column, const char* caption, std::initializer_li
     return field;
 }
 
-QString check(Database& db, DataImport::Values& row, const QSet<QString>& given)
+QString check(Database& db, DataImport::Values& row, const QSet<QString>& given, bool isNew)
 {
     const QString code = row.value(QStringLiteral("Code")).toString();
     if (code.isEmpty())
@@ -25,13 +25,16 @@ QString check(Database& db, DataImport::Values& row, const QSet<QString>& given)
         return QStringLiteral("條碼號「%1」是系統保留的編號，不能當作書本條碼").arg(code);
     if (row.value(QStringLiteral("Name")).toString().isEmpty())
         return QStringLiteral("請輸入書名");
+    // A stored book keeps its class unless the file names another one.
     const QVariant classNum = row.value(QStringLiteral("Class_Num"));
-    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ClassBook WHERE ClassNum = :n"), {{QStringLiteral("n"), classNum}})
+    if ((isNew || given.contains(QStringLiteral("Class_Num")))
+        && db.scalar(QStringLiteral("SELECT COUNT(*) FROM ClassBook WHERE ClassNum = :n"), {{QStringLiteral("n"), classNum}})
             .toLongLong()
         == 0)
         return QStringLiteral("分類號「%1」不存在，請先在書本分類設定裡建立這個分類").arg(classNum.toString());
-    // As at registration, the rental prices follow the list price where the file gives none.
-    if (given.contains(QStringLiteral("Money"))) {
+    // As at registration, a new book's rental prices follow the list price where the file gives
+    // none; a stored book keeps its prices (the price tiers may have set them).
+    if (isNew && given.contains(QStringLiteral("Money"))) {
         const std::optional<int> rental = BookRules::rentalFromListPrice(row.value(QStringLiteral("Money")).toString());
         for (const char* column : {"Cost_New", "Cost_Old"})
             if (rental && !given.contains(QString::fromLatin1(column)))

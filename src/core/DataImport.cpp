@@ -310,7 +310,7 @@ Checked check(Database& db, const Kind& kind, const Sheet& sheet, const Mapping&
         for (auto it = file.cbegin(); it != file.cend(); ++it)
             row.insert(it.key(), it.value());
         if (kind.check) {
-            const QString reason = kind.check(db, row, given);
+            const QString reason = kind.check(db, row, given, rowId == 0);
             if (!reason.isEmpty()) {
                 refuse(reason);
                 continue;

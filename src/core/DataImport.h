@@ -32,9 +32,10 @@ struct Kind {
     QList<Field> fields;
     // The values of a new row before the file's are put in.
     std::function<void(Values&)> defaults;
-    // Completes and checks one row (its file values already read by type); `given` holds the
-    // columns whose cell was not empty. Returns the reason it is refused, or empty.
-    std::function<QString(Database&, Values& row, const QSet<QString>& given)> check;
+    // Completes and checks one row (its file values already read by type): a new row holds the
+    // defaults, a row with the same code its stored values, each under the file's values; `given`
+    // holds the columns whose cell was not empty. Returns the reason it is refused, or empty.
+    std::function<QString(Database&, Values& row, const QSet<QString>& given, bool isNew)> check;
 };
 
 // For each column of the file: the index of the field it fills, or -1 for a column left out.

@@ -16,7 +16,7 @@ DataImport::Field f(const char* column, const char* caption, std::initializer_li
     return field;
 }
 
-QString check(Database&, DataImport::Values& row, const QSet<QString>&)
+QString check(Database&, DataImport::Values& row, const QSet<QString>& given, bool isNew)
 {
     const QString code = row.value(QStringLiteral("GuestCode")).toString();
     if (code.isEmpty())
@@ -29,6 +29,8 @@ QString check(Database&, DataImport::Values& row, const QSet<QString>&)
     if (code.compare(Schema::kShopAccount, Qt::CaseInsensitive) == 0)
         return QStringLiteral("客戶編號「%1」是店閱專用的帳號，不能匯入").arg(code);
     // The registration window stores "n" for a customer whose sex was not given.
+    if (!isNew && !given.contains(QStringLiteral("SEX")))
+        return {};
     const QString sex = row.value(QStringLiteral("SEX")).toString();
     if (sex.isEmpty() || sex == QStringLiteral("未知") || sex.compare(QStringLiteral("Unknown (未知)"), Qt::CaseInsensitive) == 0
         || sex.compare(QStringLiteral("n"), Qt::CaseInsensitive) == 0)

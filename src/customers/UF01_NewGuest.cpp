@@ -74,7 +74,10 @@ TF01_NewGuest::TF01_NewGuest(QWidget* owner) : Tfm_BaseISNAV(owner)
     setButtonVisible(Action4, false);
     setButtonVisible(Action5, false);
     addBarAction(QStringLiteral("ActionCard"), QStringLiteral("列印會員卡(&V)…"), QKeySequence(), [this] {
-        MemberCard::preview(Table1->text(QStringLiteral("GuestCode")), Table1->text(QStringLiteral("Name")), this);
+        // A card carries a code the desk knows: a row not yet saved gets none.
+        const bool saved = Table1->state() != Dataset::State::Insert;
+        MemberCard::preview(saved ? Table1->text(QStringLiteral("GuestCode")) : QString(),
+                            Table1->text(QStringLiteral("Name")), this);
     });
     setPanelText(0, QStringLiteral("自動編號："));
 
