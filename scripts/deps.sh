@@ -17,11 +17,12 @@ need_packages() {
     fi
 }
 
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev libxlsxwriter-dev qt6-translations-l10n)
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev libxlsxwriter-dev libminizip-dev libzint-dev qt6-translations-l10n)
 # What the program loads at run time besides its libraries: the SVG icon engine (its window icon)
 # and the fonts it prints with.
 RUN_PACKAGES=(libqt6svg6 fonts-noto-cjk fonts-dejavu-core)
 # The tests read printed PDFs back as text (pdftotext, pdfinfo), printed with the fonts the
-# program prints with: Noto CJK for Chinese, DejaVu Sans for Latin letters and digits; and they
-# unpack Excel workbooks (unzip) to read them cell by cell.
-TEST_PACKAGES=(poppler-utils unzip "${RUN_PACKAGES[@]}")
+# program prints with: Noto CJK for Chinese, DejaVu Sans for Latin letters and digits; they
+# unpack Excel workbooks (unzip) to read them cell by cell, and read label and card barcodes
+# back with zbarimg.
+TEST_PACKAGES=(poppler-utils unzip zbar-tools "${RUN_PACKAGES[@]}")

@@ -2,6 +2,8 @@
 
 #include "app/AutoBackup.h"
 #include "app/CommandLine.h"
+#include "app/ImportCommand.h"
+#include "app/LabelCommand.h"
 #include "app/RegisterWindows.h"
 #include "app/ShopLock.h"
 #include "core/Backups.h"
@@ -51,7 +53,8 @@ int runApplication(int argc, char** argv)
     // The options that only answer (or a refused command line) end here: no window, no file.
     const CommandLine::Options options = CommandLine::parse(CommandLine::fromArgv(argc, argv));
     int status = 0;
-    if (CommandLine::answer(options, &status))
+    if (runImportCommand(argc, argv, &status) || runLabelCommand(argc, argv, &status) ||
+        CommandLine::answer(options, &status))
         return status;
     if (!haveDisplay()) {
         const QString command = argc > 0 ? QFile::decodeName(argv[0]) : QStringLiteral("bookrental");

@@ -89,6 +89,11 @@ QString usage()
                           "                                 檔案不存在時建立新的資料庫）\n"
                           "  bookrental --check [資料檔]    檢查資料檔，不需要圖形畫面；結束狀態 0 表示資料一致，\n"
                           "                                 1 表示發現錯誤，2 表示無法檢查\n"
+                          "  bookrental --import books|customers 檔案 資料檔\n"
+                          "                                 從 CSV 或 .xlsx 匯入書本或客戶（全部或全不）；結束狀態 0 表示\n"
+                          "                                 全部匯入，1 表示有資料被拒絕而沒有寫入，2 表示無法匯入\n"
+                          "  bookrental --labels 資料檔 輸出.pdf 條碼…\n"
+                          "                                 把指定書本的條碼標籤寫成 PDF\n"
                           "  bookrental --help              顯示這段說明\n"
                           "  bookrental --version           顯示版本\n"
                           "名稱以「-」開頭的資料檔，寫在「--」之後：bookrental -- -店.mdb\n");

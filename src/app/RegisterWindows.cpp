@@ -3,6 +3,7 @@
 #include "app/RegisterWindows.h"
 #include "app/UF90_Backup.h"
 #include "app/UF90_Check.h"
+#include "app/UF90_Import.h"
 #include "app/UF90_Restore.h"
 #include "framework/WindowRegistry.h"
 
@@ -93,4 +94,5 @@ void registerWindows()
     registerWindow(QStringLiteral("TF90_Backup"), [](QWidget* owner) { return openSingle(F90_Backup, owner); });
     registerWindow(QStringLiteral("TF90_Restore"), [](QWidget* owner) { return openSingle(F90_Restore, owner); });
     registerWindow(QStringLiteral("TF90_Check"), [](QWidget* owner) { return openSingle(F90_Check, owner); });
+    registerWindow(QStringLiteral("TF90_Import"), [](QWidget* owner) { return openSingle(F90_Import, owner); });
 }

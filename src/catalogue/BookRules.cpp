@@ -10,21 +10,26 @@ namespace BookRules {
 
 void fillNewRow(Dataset& book)
 {
+    fillNewRow([&book](const QString& column, const QVariant& value) { book.setValue(column, value); });
+}
+
+void fillNewRow(const std::function<void(const QString& column, const QVariant& value)>& set)
+{
     // The order is the one the clerk sees the fields filled in.
-    book.setValue(QStringLiteral("Over_18"), false);
-    book.setValue(QStringLiteral("END"), false);
-    book.setValue(QStringLiteral("Money"), 0);
-    book.setValue(QStringLiteral("Vol"), QStringLiteral("0"));
-    book.setValue(QStringLiteral("Number"), 1);
-    book.setValue(QStringLiteral("Num_Num"), QStringLiteral("0"));
-    book.setValue(QStringLiteral("InBookData"), Clock::today());
-    book.setValue(QStringLiteral("Class_Num"), 1);
-    book.setValue(QStringLiteral("Cost_New"), 0);
-    book.setValue(QStringLiteral("Cost_Old"), 0);
-    book.setValue(QStringLiteral("Cost_In"), 5);
-    book.setValue(QStringLiteral("Over_New"), 5);
-    book.setValue(QStringLiteral("Over_Old"), 2);
-    book.setValue(QStringLiteral("nullify"), false);
+    set(QStringLiteral("Over_18"), false);
+    set(QStringLiteral("END"), false);
+    set(QStringLiteral("Money"), 0);
+    set(QStringLiteral("Vol"), QStringLiteral("0"));
+    set(QStringLiteral("Number"), 1);
+    set(QStringLiteral("Num_Num"), QStringLiteral("0"));
+    set(QStringLiteral("InBookData"), Clock::today());
+    set(QStringLiteral("Class_Num"), 1);
+    set(QStringLiteral("Cost_New"), 0);
+    set(QStringLiteral("Cost_Old"), 0);
+    set(QStringLiteral("Cost_In"), 5);
+    set(QStringLiteral("Over_New"), 5);
+    set(QStringLiteral("Over_Old"), 2);
+    set(QStringLiteral("nullify"), false);
 }
 
 const QList<QPair<QString, QString>>& priceFields()

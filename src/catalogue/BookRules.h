@@ -6,12 +6,15 @@
 
 #include "db/Dataset.h"
 
+#include <functional>
 #include <optional>
 
 namespace BookRules {
 
 // Fills the defaults of a row just appended to a BookDetail table dataset.
 void fillNewRow(Dataset& book);
+// The same defaults, column by column, for a row made elsewhere (an import).
+void fillNewRow(const std::function<void(const QString& column, const QVariant& value)>& set);
 
 // The list price and the five rental and overdue prices: whole numbers a 16-bit column holds,
 // never below 0 (a negative rental would credit the customer).

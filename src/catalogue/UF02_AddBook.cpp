@@ -3,6 +3,7 @@
 #include "catalogue/UF02_AddBook.h"
 
 #include "catalogue/BookRules.h"
+#include "catalogue/UBookLabels.h"
 #include "catalogue/UF51_ClassBook.h"
 #include "core/UCustomDB.h"
 #include "desk/UF00_Main.h"
@@ -90,6 +91,8 @@ TF02_AddBook::TF02_AddBook(QWidget* owner) : Tfm_BaseISNAV(owner)
     setButtonVisible(Action5, false);
     Action10 = addBarAction(QStringLiteral("Action10"), QStringLiteral("分類視窗(&W)"), QKeySequence(),
                             [this] { PickClass(); });
+    addBarAction(QStringLiteral("ActionLabels"), QStringLiteral("列印標籤(&L)…"), QKeySequence(),
+                 [this] { BookLabelPrint::fromRegistration(db(), Table1->text(QStringLiteral("Code")), this); });
 
     BiDiDBNavigator1->setVisibleButtons(DBNavigator::allButtons());
     BiDiDBNavigator1->beforeLeavingRow = [this](Dataset&) { dropUntouchedNewRow(); };

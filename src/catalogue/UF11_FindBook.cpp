@@ -4,6 +4,7 @@
 
 #include "catalogue/BookRules.h"
 #include "catalogue/UF02_AddBook.h"
+#include "catalogue/UBookLabels.h"
 #include "core/UCustomDB.h"
 #include "desk/UF00_Main.h"
 #include "framework/DBControls.h"
@@ -63,6 +64,14 @@ TF11_FindBook::TF11_FindBook(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
     setCaption(Action5, QStringLiteral("查詢(&F)"));
     ActionBookGraph = addBarAction(QStringLiteral("ActionBookGraph"), QStringLiteral("租借分析(&R)"), QKeySequence(),
                                    [this] { openGraph(); });
+    addBarAction(QStringLiteral("ActionLabels"), QStringLiteral("列印標籤(&L)…"), QKeySequence(), [this] {
+        if (!BookLabelPrint::confirmMany(qryBook->recordCount()))
+            return;
+        QStringList codes;
+        for (int r = 1, code = qryBook->fieldIndex(QStringLiteral("Code")); r <= qryBook->recordCount(); ++r)
+            codes << qryBook->valueAt(r, code).toString();
+        BookLabelPrint::preview(db(), codes, this);
+    });
     BiDiDBNavigator1->setVisibleButtons(
         {DBNavigator::Button::First, DBNavigator::Button::Prior, DBNavigator::Button::Next, DBNavigator::Button::Last});
 

@@ -9,16 +9,21 @@ namespace GuestRules {
 
 void fillNewRow(Dataset& guest)
 {
+    fillNewRow([&guest](const QString& column, const QVariant& value) { guest.setValue(column, value); });
+}
+
+void fillNewRow(const std::function<void(const QString& column, const QVariant& value)>& set)
+{
     const QDate today = Clock::today();
-    guest.setValue(QStringLiteral("Birthday"), today.addDays(-5000));
-    guest.setValue(QStringLiteral("Leave_Mon"), 0);
-    guest.setValue(QStringLiteral("Pledge_Mon"), 0);
-    guest.setValue(QStringLiteral("Class"), QStringLiteral("1"));
-    guest.setValue(QStringLiteral("Entrance_fee"), 0);
-    guest.setValue(QStringLiteral("Come_Date"), today);
-    guest.setValue(QStringLiteral("Total_Mon"), 0);
+    set(QStringLiteral("Birthday"), today.addDays(-5000));
+    set(QStringLiteral("Leave_Mon"), 0);
+    set(QStringLiteral("Pledge_Mon"), 0);
+    set(QStringLiteral("Class"), QStringLiteral("1"));
+    set(QStringLiteral("Entrance_fee"), 0);
+    set(QStringLiteral("Come_Date"), today);
+    set(QStringLiteral("Total_Mon"), 0);
     for (const char* limit : {"Lim_Comic", "Lim_Fiction", "Lim_Magazine", "Lim_CD", "Lim_OTH", "Lim_New"})
-        guest.setValue(QString::fromLatin1(limit), 5);
+        set(QString::fromLatin1(limit), 5);
 }
 
 void checkBeforePost(Dataset& guest)

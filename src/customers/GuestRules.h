@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace GuestRules {
@@ -17,6 +18,8 @@ inline constexpr int kMaxCodeLength = 10;
 
 // Fills the defaults of a row just appended to a Guest table dataset.
 void fillNewRow(Dataset& guest);
+// The same defaults, column by column, for a row made elsewhere (an import).
+void fillNewRow(const std::function<void(const QString& column, const QVariant& value)>& set);
 
 // Before every save of a Guest row: a missing, too long or already used code is shown
 // to the user and the save abandoned (Abort); the row stays in edit. A changed code that

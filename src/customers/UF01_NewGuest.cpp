@@ -6,6 +6,7 @@
 #include "customers/GuestRules.h"
 #include "customers/UF01_1GuestSet2.h"
 #include "customers/UF11_FindGuest.h"
+#include "customers/UMemberCard.h"
 #include "db/Clock.h"
 #include "db/Schema.h"
 #include "desk/UF00_Main.h"
@@ -78,6 +79,12 @@ TF01_NewGuest::TF01_NewGuest(QWidget* owner) : Tfm_BaseISNAV(owner)
     setCaption(Action3, QStringLiteral("進階設定(&S)"));
     setButtonVisible(Action4, false);
     setButtonVisible(Action5, false);
+    addBarAction(QStringLiteral("ActionCard"), QStringLiteral("列印會員卡(&V)…"), QKeySequence(), [this] {
+        // A card carries a code the desk knows: a row not yet saved gets none.
+        const bool saved = Table1->state() != Dataset::State::Insert;
+        MemberCard::preview(saved ? Table1->text(QStringLiteral("GuestCode")) : QString(),
+                            Table1->text(QStringLiteral("Name")), this);
+    });
     setPanelText(0, QStringLiteral("自動編號："));
 
     BiDiDBNavigator1->setVisibleButtons(DBNavigator::allButtons());

@@ -385,6 +385,7 @@ void TF00_Main::buildMenus()
     addMenuWindow(shop, QStringLiteral("備份資料(&B)…"), QStringLiteral("TF90_Backup"));
     addMenuWindow(shop, QStringLiteral("還原備份(&R)…"), QStringLiteral("TF90_Restore"));
     addMenuWindow(shop, QStringLiteral("檢查資料(&K)…"), QStringLiteral("TF90_Check"));
+    addMenuWindow(shop, QStringLiteral("匯入資料(&I)…"), QStringLiteral("TF90_Import"));
 
     // A menu left (by Esc or by a choice) hands the keys back to the input box, not to the bar.
     for (QMenu* menu : {add, find, reports, charts, settings, shop})

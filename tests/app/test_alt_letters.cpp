@@ -43,7 +43,7 @@ void TestAltLetters::noSharedLetters_data()
     for (const char* name : {"TF00_FindChose", "TF83_advancePay", "TF03_PayRtMoney", "TF01_NewGuest", "TF11_FindGuest",
                              "TF00_Work", "TF61_ChgShifts1", "TF61_ChgShifts2", "TF73_ChgShiftRec", "TF11_FindBook",
                              "TSubbook_ListSB", "TF61_GuestCostRec", "TF31_DayCost", "TF22_FindRBook", "TF36_GuestTop",
-                             "TF02_AddBook", "TF51_ClassBook", "TF81_SetBookCost", "TF82_BookRetDay"})
+                             "TF02_AddBook", "TF51_ClassBook", "TF81_SetBookCost", "TF82_BookRetDay", "TF90_Import"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
