@@ -96,6 +96,8 @@ int runApplication(int argc, char** argv)
         Prompts::setHandler(nullptr);
         return 1;
     }
+    if (lock.created())
+        Schema::expectNewShop(path);
     // What a backup or a restore killed on its way left behind.
     Backups::tidy(path);
 

@@ -48,6 +48,8 @@ public:
     void unlock();
 
     QString shopPath() const { return m_shop; }
+    // True when the shop file was missing and the lock made it (empty).
+    bool created() const { return m_created; }
     // The lock file beside the shop file (beside the file itself when reached by a symbolic link).
     QString lockPath() const;
     // What the clerk is told when the lock was not taken.

@@ -316,12 +316,26 @@ void upgrade(Database& db)
 
 } // namespace
 
+namespace {
+QString g_expectedNew; // the empty file the lock of this process made
+bool takeExpectedNew(const QString& path)
+{
+    const bool is = !g_expectedNew.isEmpty() && QFileInfo(path).canonicalFilePath() == g_expectedNew;
+    g_expectedNew.clear();
+    return is;
+}
+} // namespace
+
+void expectNewShop(const QString& path)
+{
+    g_expectedNew = QFileInfo(path).canonicalFilePath();
+}
+
 std::unique_ptr<Database> openShop(const QString& path, Opened* how)
 {
     constexpr qint64 kLogLimit = 64 * 1024 * 1024;
     const QString shown = QFileInfo(path).absoluteFilePath();
-    // An empty file is a new shop: the one-program lock makes it before the engine opens it.
-    const bool exists = QFileInfo(path).size() > 0;
+    const bool exists = QFileInfo::exists(path) && !(QFileInfo(path).size() == 0 && takeExpectedNew(path));
     std::unique_ptr<Database> db;
     try {
         db = std::make_unique<Database>(path, exists ? Database::Open::Existing : Database::Open::CreateIfMissing);

@@ -73,5 +73,8 @@ enum class Opened { Existing, Created };
 // message for the user (naming the file) when the file is not a database of
 // ours or cannot be used; such a file is left untouched.
 std::unique_ptr<Database> openShop(const QString& path, Opened* how = nullptr);
+// The next openShop() of `path` takes it for a new shop if it is empty: the one-program lock made it
+// so (any other empty file is not a shop and is refused).
+void expectNewShop(const QString& path);
 
 } // namespace Schema
