@@ -167,6 +167,14 @@ bool Tfm_BaseISChart::eventFilter(QObject* watched, QEvent* event)
     return Tfm_BaseIS::eventFilter(watched, event);
 }
 
+void Tfm_BaseISChart::showEvent(QShowEvent* event)
+{
+    Tfm_BaseIS::showEvent(event);
+    // The bar's letter check counts the bar's old buttons until they are gone, the old "H&ome"
+    // among them: "確定(&O)" takes its letter again, no button of the window showing O.
+    btnOK->setShortcut(QKeySequence::mnemonic(btnOK->text()));
+}
+
 void Tfm_BaseISChart::Action2Execute()
 {
     Chart1->priorPage();

@@ -62,6 +62,7 @@ protected:
     void Action4Execute() override;
     void Action5Execute() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyPeriod(Period period);

@@ -373,7 +373,7 @@ void TestCharts::chartPrintsAsDrawn()
         QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).remove(' ');
     QFile::remove(pdf);
     for (const char* s : {"營業額統計", "日期：日", "列印日期：2026/03/1010:00", "3,000,000"})
-        QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8(s).normalized(QString::NormalizationForm_KC)), qPrintable(text));
 }
 
 QTEST_MAIN(TestCharts)

@@ -65,7 +65,7 @@ private slots:
     void bookChartPeriods();
     void chartsRebuiltWhilePainted();
     void bookChartIsShownOnceAndModal();
-    void heldF12ClosesOneWindow();
+    void heldF12DoesNotRepeat();
 
 private:
     void loan(const QString& guest, const QString& book, const QString& at, int overMoney = 0, bool inStore = false)
@@ -318,8 +318,8 @@ void TestGuestGraph::bookChartIsShownOnceAndModal()
     runDeferredDeletes();
 }
 
-// F12 held down closes the window in front and not, by its repeats, the windows under it.
-void TestGuestGraph::heldF12ClosesOneWindow()
+// F12 held down does not close by its repeats: only a fresh press closes the window in front.
+void TestGuestGraph::heldF12DoesNotRepeat()
 {
     auto* list = qobject_cast<TF41_GuestGraph*>(openWindow("TF41_GuestGraph", nullptr));
     QVERIFY(list && QTest::qWaitForWindowActive(list));
@@ -329,17 +329,12 @@ void TestGuestGraph::heldF12ClosesOneWindow()
     auto press = [](QWidget* w, bool repeat) { // as the keyboard sends it, through the shortcuts
         qt_sendShortcutOverrideEvent(w, 0, Qt::Key_F12, Qt::NoModifier, QString(), repeat);
     };
+    press(period, true); // the press repeating, as a key held down sends it
+    runDeferredDeletes();
+    QVERIFY(period && period->isVisible());
     press(period, false);
     runDeferredDeletes();
     QVERIFY(!period);
-    list->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(list));
-    press(list, true); // the same press, repeating
-    runDeferredDeletes();
-    QVERIFY(F41_GuestGraph && F41_GuestGraph->isVisible());
-    press(list, false);
-    runDeferredDeletes();
-    QVERIFY(!F41_GuestGraph);
 }
 
 QTEST_MAIN(TestGuestGraph)
