@@ -39,7 +39,7 @@ int run(const QString& what, const QString& file, const QString& shop)
     // The program working the shop keeps a visit's rentals in a transaction: wait until it is closed.
     ShopLock lock(shop);
     if (const ShopLock::Result locked = lock.tryLock(); locked != ShopLock::Result::Locked) {
-        say(stderr, lock.message(locked));
+        say(stderr, lock.message());
         return 2;
     }
     try {
