@@ -652,6 +652,7 @@ void TestPayWindows::paymentDuringAVisitStays()
         QTest::keyClick(desk->edtName, Qt::Key_Return);
         QCOMPARE(shop->count("Rent_Back", "Book_Code = 'B3' AND Bstate = 'RetB'"), 1);
     } else {
+        shop->prompts.setNextAnswer(Answer::Yes); // the reset asks before it drops the rental
         desk->btnReset->click();
         QCOMPARE(shop->count("Rent_Back", "Book_Code = 'B3'"), 0);
     }
