@@ -203,7 +203,8 @@ void TestDeskSession::bookOnLoanOpensItsCustomer()
     f.desk->ResetDesk();
     f.desk->SubmitInput(QStringLiteral("B2"));
     QCOMPARE(f.state("B2"), int(Returned));
-    QCOMPARE(f.shop.prompts.last().text, QStringLiteral("B2有被預約！"));
+    // The box names who reserved the book after its first line.
+    QVERIFY(f.shop.prompts.last().text.startsWith(QStringLiteral("B2有被預約！\n預約：")));
     QCOMPARE(f.shop.prompts.last().caption, QStringLiteral("被預約"));
     QCOMPARE(f.shop.prompts.last().kind, QStringLiteral("Inf"));
 }
