@@ -343,7 +343,11 @@ void TestDeskSession::transitions()
     QCOMPARE(d.guest().OverTotal, over);
     QCOMPARE((QStringList{d.lab1RentBook(), d.lab2BackBook(), d.lab3NotRent()}), counters);
     QCOMPARE(d.lab9BalMon(), QString::number(500 - rent - over));
-    QVERIFY(f.shop.prompts.shown().isEmpty());
+    // A renewal of today's rental is told why it cannot be; nothing else asks anything.
+    if (QByteArray(QTest::currentDataTag()) == "renew rented today")
+        QCOMPARE(f.shop.prompts.shown().size(), 1);
+    else
+        QVERIFY(f.shop.prompts.shown().isEmpty());
     // What the desk showed is what the settlement charges.
     f.settleChecked();
 }
@@ -617,6 +621,7 @@ void TestDeskSession::paymentDuringVisitShowsNewBalance()
     QCOMPARE(d.lab9BalMon(), QStringLiteral("85"));
     QSignalSpy changed(&d, &DeskSession::changed);
     f.shop.db().exec("UPDATE Guest SET Leave_Mon = 600 WHERE GuestCode = 'G1'");
+    f.ledger.emplace(f.shop.db()); // a balance written behind the journal's back, on purpose
     d.qryGuest().open(); // what the payment window does after a payment
     QCOMPARE(changed.count(), 1);
     QCOMPARE(d.lab9BalMon(), QStringLiteral("585"));
@@ -633,7 +638,7 @@ void TestDeskSession::badEntriesChangeNothing_data()
     const QString quotes = QStringLiteral("B1' OR '1'='1");
     const QString sql = QStringLiteral("'; DELETE FROM Rent_Back; --");
     const QString notWhole = QStringLiteral("內閱金額輸入錯誤！");
-    const QString tooLarge = QStringLiteral("內閱金額輸入錯誤！\n金額必須在 -32768 至 32767 之間。");
+    const QString tooLarge = QStringLiteral("內閱金額輸入錯誤！\n金額必須在 1 至 32767 之間。");
     for (const QString& e : {QStringLiteral("NOPE"), longEntry, quotes, sql, QStringLiteral("B%")}) {
         const QString tag = e.left(12);
         QTest::newRow(qPrintable("mode 0: " + tag)) << 0 << e << "無此筆資料！！";
@@ -671,7 +676,9 @@ void TestDeskSession::badEntriesChangeNothing()
     QCOMPARE(int(d.lines().size()), lines);
     if (mode == 0 || mode == 3) {
         QCOMPARE(d.panelText(0), message);
-        QVERIFY(f.shop.prompts.shown().isEmpty());
+        // With a customer open, a code the catalogue lacks is also told in a box, so no book
+        // leaves unrecorded.
+        QCOMPARE(f.shop.prompts.shown().size(), mode == 3 ? 1 : 0);
     } else {
         QCOMPARE(f.shop.prompts.texts(), QStringList{message});
         QVERIFY(f.shop.prompts.last().kind == QLatin1String("Waning"));
