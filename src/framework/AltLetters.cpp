@@ -7,6 +7,10 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSet>
@@ -46,10 +50,10 @@ protected:
         const QString text = key->text();
         if (text.isEmpty() || !text.at(0).isPrint())
             return false;
-        // Menus answer their letters with or without Alt.
-        if (qobject_cast<QMenu*>(watched) || qobject_cast<QMenuBar*>(watched))
-            return false;
-        return true;
+        // Only boxes that take typed text would type the letter; lists and menus answer their
+        // own Alt letters (the launcher's items).
+        return qobject_cast<QLineEdit*>(watched) || qobject_cast<QAbstractSpinBox*>(watched) ||
+               qobject_cast<QTextEdit*>(watched) || qobject_cast<QPlainTextEdit*>(watched);
     }
 };
 
