@@ -299,7 +299,8 @@ void TestDeskWindow::menuBar()
                                  "TTimeRank",         "TF36_GuestTop",    "TF31_DayCost",      "TF73_ChgShiftRec",
                                  "TF61_GuestCostRec", "TF35_WorkFeat",    "TF42_DayCostGraph", "TF41_GuestGraph",
                                  "TF51_ClassBook",    "TF81_SetBookCost", "TF82_BookRetDay",   "TF83_advancePay",
-                                 "TF61_ChgShifts1",   "TF90_Backup",      "TF90_Restore",      "TF90_Check"};
+                                 "TF61_ChgShifts1",   "TF90_Backup",      "TF90_Restore",      "TF90_Check",
+                                 "TF90_Import"};
     QList<QAction*> windowEntries;
     for (QMenu* m : menus)
         for (QAction* a : m->actions())
