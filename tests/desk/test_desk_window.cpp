@@ -44,7 +44,8 @@ void showActive(QWidget* w)
 {
     w->show();
     w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    // A window with an owner counts as active while its owner is: wait for the focus itself.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
 }
 
 void runDeferredDeletes()
@@ -1298,8 +1299,8 @@ void TestDeskWindow::aScanIntoAMessageBoxIsNeverTaken()
     f.type("B3");
     QPointer<TF00_Main> desk = &d;
     for (const char* scan : {"Y0001", "N0002"}) {
-        scanIntoTheBox(QString::fromLatin1(scan));
         showActive(&d); // the window system gives the desk the keys again
+        scanIntoTheBox(QString::fromLatin1(scan)); // armed after: showActive runs the event loop
         QTest::keyClick(d.edtName, Qt::Key_F12);
         runDeferredDeletes();
         QVERIFY(desk && desk->isVisible());
