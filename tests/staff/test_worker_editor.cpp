@@ -23,7 +23,9 @@ void typeInto(QLineEdit* field, const QString& text)
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
+    // keyClicks takes Latin-1 only; Chinese comes as key events carrying their text, as an input method sends it.
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 } // namespace
@@ -37,6 +39,7 @@ private slots:
     void newRowDefaults();
     void saveChecks_data();
     void saveChecks();
+    void longTextRefusedWhole();
     void confirmationIsKeptBetweenSaves();
     void resignedStampsTheLeavingDate_data();
     void resignedStampsTheLeavingDate();
@@ -173,6 +176,21 @@ void TestWorkerEditor::saveChecks()
     w->BiDiDBNavigator1->click(DBNavigator::Button::Post);
     QCOMPARE(shop->prompts.texts(), QStringList{message});
     QCOMPARE(workers(), 2);
+}
+
+void TestWorkerEditor::longTextRefusedWhole()
+{
+    TF00_Work* w = open();
+    auto* name = w->findChild<QLineEdit*>("Name");
+    QVERIFY(name);
+    const QString typed = QString(300, QChar(0x738B)); // 王 × 300
+    typeInto(name, typed);
+    QCOMPARE(name->text(), typed); // nothing cut while typing
+    typeRow(w, "W1", "", "");
+    QCOMPARE(shop->prompts.texts(), QStringList{QStringLiteral("「姓名」最多 255 個字，現在有 300 個字！")});
+    QCOMPARE(workers(), 1);
+    QCOMPARE(w->tabWork->state(), Dataset::State::Insert);
+    QCOMPARE(name->text(), typed);
 }
 
 void TestWorkerEditor::confirmationIsKeptBetweenSaves()
