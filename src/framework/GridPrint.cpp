@@ -67,6 +67,9 @@ struct Needs {
 Needs measure(const GridSnapshot& snap, const QFont& body, const QFont& bold, const QPaintDevice* device)
 {
     const QFontMetricsF fm(body, device), boldFm(bold, device);
+    // A text column may wrap, but never narrower than four characters: a name one character a
+    // line cannot be read and runs a list over many pages.
+    const qreal fourChars = fm.horizontalAdvance(QStringLiteral("字字字字"));
     Needs n;
     for (int i = 0; i < snap.columns.size(); ++i) {
         const ShownColumn& c = snap.columns[i];
@@ -77,7 +80,7 @@ Needs measure(const GridSnapshot& snap, const QFont& body, const QFont& bold, co
                 continue;
             const QString& t = r.texts.value(i);
             const qreal line = widestLine(t, fm);
-            least = qMax(least, oneLine(c.kind) ? line : longestRun(t, fm));
+            least = qMax(least, oneLine(c.kind) ? line : qMax(longestRun(t, fm), qMin(line, fourChars)));
             natural = qMax(natural, line);
         }
         n.least << least;

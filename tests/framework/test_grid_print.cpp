@@ -126,10 +126,11 @@ void TestGridPrint::pdfHoldsHeadingCaptionsAndEveryRow()
 
 void TestGridPrint::wideListKeepsValuesWhole_data()
 {
-    QTest::addColumn<int>("copies"); // how many times every customer field stands in the list
+    QTest::addColumn<int>("copies"); // how many times every customer field stands in the list; 0: names among times
     QTest::addColumn<bool>("bands"); // whether the list goes on over a second band of pages
     QTest::newRow("every field") << 1 << false;
     QTest::newRow("too wide for a sheet") << 3 << true;
+    QTest::newRow("names among many dates") << 0 << false;
 }
 
 void TestGridPrint::wideListKeepsValuesWhole()
@@ -150,8 +151,10 @@ void TestGridPrint::wideListKeepsValuesWhole()
     w.setWindowTitle("客戶清單");
     const QStringList fields{"GuestCode", "Name", "TEL2", "ID_number", "VIP_number", "ADDR",
                              "Email",     "Birthday", "Last_Rent", "Leave_Mon", "Pledge_Mon", "Total_Mon"};
-    for (int c = 0; c < copies; ++c)
-        for (const QString& f : fields) {
+    // Copy 0: names and addresses among nine times, which squeeze the text columns hardest.
+    const QStringList cramped = QStringList{"Name", "ADDR"} + QStringList(9, "Last_Rent");
+    for (int c = 0; c < qMax(copies, 1); ++c)
+        for (const QString& f : copies ? fields : cramped) {
             GridColumn& col = w.dxDBGrid1->addColumn(f, f);
             if (f == "Last_Rent")
                 col.date("yyyy/MM/dd HH:mm");
@@ -172,9 +175,12 @@ void TestGridPrint::wideListKeepsValuesWhole()
     auto found = [&text](const QString& value) {
         return QRegularExpression(QRegularExpression::escape(value).replace("\\ ", " +")).match(text).hasMatch();
     };
-    for (const char* v : {"0912-345-678", "A123456789", "1000006912", "someone.long@example.com", "1990/05/06",
-                          "2026/03/09 14:35", "NT$8,612", "G012"})
-        QVERIFY2(found(v), v);
+    const QStringList whole = copies ? QStringList{"0912-345-678", "A123456789", "1000006912",
+                                                   "someone.long@example.com", "1990/05/06", "2026/03/09 14:35",
+                                                   "NT$8,612", "G012"}
+                                     : QStringList{"2026/03/09 14:35", "客戶1號", "客戶9號", "台北市中"};
+    for (const QString& v : whole)
+        QVERIFY2(found(v), qPrintable(v));
     QCOMPARE(QRegularExpression("分\\d+段列印").match(squeezed(text)).hasMatch(), bands);
 }
 
