@@ -17,7 +17,7 @@ need_packages() {
     fi
 }
 
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev libxlsxwriter-dev libminizip-dev libzint-dev qt6-translations-l10n)
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libzint-dev qt6-translations-l10n)
 # What the program loads at run time besides its libraries: the SVG icon engine (its window icon)
 # and the fonts it prints with.
 RUN_PACKAGES=(libqt6svg6 fonts-noto-cjk fonts-dejavu-core)
