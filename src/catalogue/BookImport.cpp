@@ -32,6 +32,16 @@ QString check(Database& db, DataImport::Values& row, const QSet<QString>& given,
             .toLongLong()
         == 0)
         return QStringLiteral("分類號「%1」不存在，請先在書本分類設定裡建立這個分類").arg(classNum.toString());
+    // Prices are never below zero, as at registration: a negative rental would credit the customer.
+    for (const auto& [column, caption] : BookRules::priceFields())
+        if (row.contains(column) && row.value(column).toDouble() < BookRules::kLowestPrice)
+            return QStringLiteral("「%1」必須是 %2 至 %3 的整數，檔案裡是「%4」")
+                .arg(caption)
+                .arg(BookRules::kLowestPrice)
+                .arg(BookRules::kHighestPrice)
+                .arg(row.value(column).toString());
+    if (row.contains(QStringLiteral("Number")) && row.value(QStringLiteral("Number")).toLongLong() < 0)
+        return QStringLiteral("「套數」不能是負數，檔案裡是「%1」").arg(row.value(QStringLiteral("Number")).toString());
     // As at registration, a new book's rental prices follow the list price where the file gives
     // none; a stored book keeps its prices (the price tiers may have set them).
     if (isNew && given.contains(QStringLiteral("Money"))) {

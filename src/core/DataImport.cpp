@@ -1,6 +1,7 @@
 // Matching a sheet's columns, reading and checking its rows, and writing them all or none.
 #include "core/DataImport.h"
 
+#include "core/CsvText.h"
 #include "db/Schema.h"
 
 #include <QCryptographicHash>
@@ -319,12 +320,13 @@ Checked check(Database& db, const Kind& kind, const Sheet& sheet, const Mapping&
         Checked::Row accepted;
         accepted.line = line.line;
         accepted.rowId = rowId;
+        accepted.key = stored.value(kind.key).toString();
         if (rowId == 0) {
             accepted.values = row;
         } else {
             for (const QString& column : given) {
                 // The code of a row that exists keeps its stored spelling.
-                if (column == kind.key)
+                if (column == kind.key || kind.keptWhenStored.contains(column))
                     continue;
                 accepted.values.insert(column, row.value(column));
                 const Schema::Column* c = columnOf(kind.table, column);
@@ -369,9 +371,16 @@ Outcome write(Database& db, const Kind& kind, const Checked& checked, Existing e
             QStringList sets;
             for (int k = 0; k < names.size(); ++k)
                 sets << names[k] + QStringLiteral(" = ") + marks[k];
+            // The row checked must still be there under its code; else nothing of the file is written.
             p.insert(QStringLiteral("rid"), row.rowId);
-            db.exec(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = :rid").arg(kind.table, sets.join(QLatin1Char(','))),
-                    p);
+            p.insert(QStringLiteral("key"), row.key);
+            if (db.exec(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = :rid AND \"%3\" = :key COLLATE NOCASE")
+                            .arg(kind.table, sets.join(QLatin1Char(',')), kind.key),
+                        p)
+                != 1)
+                throw DbError(QStringLiteral("第 %1 行的「%2」在檢查之後已被變更或刪除，沒有匯入任何資料，請重新檢查檔案。")
+                                  .arg(row.line)
+                                  .arg(row.key));
             ++out.updated;
         }
     }
@@ -383,16 +392,15 @@ Outcome write(Database& db, const Kind& kind, const Checked& checked, Existing e
 
 QByteArray refusedCsv(const Sheet& sheet, const QList<Refused>& refused)
 {
-    auto field = [](const QString& v) {
-        if (v.contains(QLatin1Char(',')) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\n'))
-            || v.contains(QLatin1Char('\r')))
-            return QLatin1Char('"') + QString(v).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-        return v;
-    };
-    auto line = [&](const QStringList& cells) {
+    // Opened in a spreadsheet to mend, a cell never runs as a formula; a number stays a number
+    // (the import takes the apostrophe off again).
+    auto line = [](const QStringList& cells) {
         QStringList out;
-        for (const QString& c : cells)
-            out << field(c);
+        for (const QString& c : cells) {
+            bool number = false;
+            c.toDouble(&number);
+            out << csvField(number ? c : spreadsheetText(c));
+        }
         return out.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     };
     const int width = int(sheet.header.size());

@@ -36,6 +36,9 @@ struct Kind {
     // defaults, a row with the same code its stored values, each under the file's values; `given`
     // holds the columns whose cell was not empty. Returns the reason it is refused, or empty.
     std::function<QString(Database&, Values& row, const QSet<QString>& given, bool isNew)> check;
+    // Columns a file fills only in new rows: a stored row keeps them (money moves through the
+    // journal, never by a file).
+    QStringList keptWhenStored;
 };
 
 // For each column of the file: the index of the field it fills, or -1 for a column left out.
@@ -61,6 +64,7 @@ struct Checked {
         int line = 0;
         Values values;       // the whole new row, or for a row that exists the file's values alone
         qint64 rowId = 0;    // of the stored row with the same code; 0 for a new one
+        QString key;         // that row's code, as stored
         bool differs = false; // a row that exists holds other values than the file's
     };
     std::vector<Row> rows;

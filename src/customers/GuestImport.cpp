@@ -93,6 +93,8 @@ const DataImport::Kind& kind()
             GuestRules::fillNewRow([&row](const QString& column, const QVariant& value) { row.insert(column, value); });
         };
         k.check = check;
+        k.keptWhenStored = {QStringLiteral("Leave_Mon"), QStringLiteral("Pledge_Mon"), QStringLiteral("Total_Mon"),
+                            QStringLiteral("Pay_Num"), QStringLiteral("Last_Mon")};
         return k;
     }();
     return k;

@@ -148,6 +148,10 @@ void TestDataImport::books_data()
     QTest::newRow("values the columns cannot hold")
         << utf8("條碼號,書名,訂價,集數\nB1,一,40000,1\nB2,二,10,123456\nA001,店,1,1\n") << 0
         << QStringList{"2:「訂價」必須是 -32768 至 32767 的整數", "3:「集數」最多 5 個字", "4:系統保留"} << QString();
+    QTest::newRow("prices and copies below zero")
+        << utf8("條碼號,書名,新租,店閱,套數\nB1,一,-20,1,1\nB2,二,5,-5,1\nB3,三,5,1,-3\nB4,四,0,0,0\n") << 1
+        << QStringList{"2:「新租」必須是 0 至 32767 的整數", "3:「店閱」必須是 0 至 32767 的整數", "4:「套數」不能是負數"}
+        << QString();
 }
 
 void TestDataImport::books()
@@ -289,6 +293,21 @@ void TestDataImport::reimportChangesNothing()
     QCOMPARE(dump(shop->db(), sql), first);
     QCOMPARE(DataImport::write(shop->db(), GuestImport::kind(), r.checked, DataImport::Existing::Update).updated, 1);
     QCOMPARE(dump(shop->db(), "SELECT GuestCode, Name, Leave_Mon FROM Guest WHERE GuestCode = 'C1'"), QString("C1|王大明|10"));
+
+    // A stored customer's money moves only through the journal: a file's balance or deposit is not taken.
+    const QString money = save(dir.path(), "g3.csv", bom("客戶編號,姓名,現存,押金,繳款累計\r\nC1,王大明,5000,300,9999\r\n"));
+    const Result m = checkFile(shop->db(), GuestImport::kind(), money);
+    QCOMPARE(m.checked.differing(), 0);
+    QCOMPARE(runImport({"customers", money, shop->path()}), 0);
+    QCOMPARE(dump(shop->db(), "SELECT Leave_Mon, Pledge_Mon, Total_Mon FROM Guest WHERE GuestCode = 'C1'"), QString("10|0|0"));
+
+    // A row deleted between the check and the writing: nothing of the file is written.
+    const QString two = save(dir.path(), "g4.csv", bom("客戶編號,姓名\r\nC1,王一\r\nC2,李二\r\n"));
+    const Result stale = checkFile(shop->db(), GuestImport::kind(), two);
+    shop->db().exec("DELETE FROM Guest WHERE GuestCode = 'C2'");
+    QVERIFY_THROWS_EXCEPTION(DbError, DataImport::write(shop->db(), GuestImport::kind(), stale.checked,
+                                                        DataImport::Existing::Update));
+    QCOMPARE(dump(shop->db(), "SELECT Name FROM Guest WHERE GuestCode = 'C1'"), QString("王大明"));
 }
 
 void TestDataImport::exportedListsComeBackUnchanged()
