@@ -231,7 +231,14 @@ bool TF90_Import::CheckRows()
     }
     DataImport::remember(k, m_sheet.header, m);
     const int rows = int(m_sheet.rows.size());
-    m_checked = DataImport::check(db(), k, m_sheet, m, progressFor(rows, 1, 99));
+    try {
+        m_checked = DataImport::check(db(), k, m_sheet, m, progressFor(rows, 1, 99));
+    } catch (const DbError& e) {
+        if (rows >= kLongFile)
+            TFDlg_ProcBar::showProgress(100);
+        MsgBox(QStringLiteral("檢查失敗：\n%1").arg(e.text()), kCaption, QStringLiteral("Err"));
+        return false;
+    }
     if (rows >= kLongFile)
         TFDlg_ProcBar::showProgress(100);
     m_haveChecked = true;

@@ -3,6 +3,7 @@
 // files agree.
 #pragma once
 
+#include "core/CsvText.h"
 #include "framework/DatasetModel.h"
 
 #include <QList>
@@ -45,11 +46,6 @@ struct GridSnapshot {
 // `progress` hears (rows read, rows in all) now and then on a long list.
 GridSnapshot snapshotGrid(const DBGrid& grid, const std::function<void(int, int)>& progress = {});
 
-// A field as CSV wants it: quoted when it holds a comma, a quote or a line break.
-QString csvField(const QString& value);
-// A text cell that a spreadsheet would take for a formula ("=", "+", "-", "@", a tab or a carriage
-// return first) with an apostrophe before it, so it shows as the text it is.
-QString spreadsheetText(const QString& value);
 // The captions line and one line per record (group lines are left out: each record carries the
 // grouped column itself), CRLF line ends, UTF-8 with a byte-order mark so that a spreadsheet
 // reads the Chinese text as such. Text cells never start a formula; numbers stay plain.

@@ -58,7 +58,7 @@ void TestImportWindow::chosenColumnPreviewRefusedAndImport()
     // Captions of another program: the customer code is under "會員號", which nothing matches.
     const QString path = save(dir.filePath("members.csv"),
                               QByteArray("\xEF\xBB\xBF") + "會員號,姓名,性別,生日\r\nM1,王小明,男,1990-01-02\r\n"
-                                                           "M2,李美,女,1990-02-30\r\nM3,陳,,\r\n");
+                                                           "M2,=李美,女,1990-02-30\r\nM3,陳,,\r\n");
     TF90_Import* w = open();
     QVERIFY(w->OpenFile(path));
     QCOMPARE(w->cboKind->currentText(), QString("書本")); // nothing tells the kind yet
@@ -95,7 +95,8 @@ void TestImportWindow::chosenColumnPreviewRefusedAndImport()
     QVERIFY(SheetFile::read(mend, &sheet, &error));
     QCOMPARE(sheet.header, (QStringList{"會員號", "姓名", "性別", "生日", "原檔行號", "不匯入原因"}));
     QCOMPARE(sheet.rows.size(), 1);
-    QCOMPARE(sheet.rows[0].cells.mid(0, 5), (QStringList{"M2", "李美", "女", "1990-02-30", "3"}));
+    // A text a spreadsheet would run as a formula is guarded, as in an export.
+    QCOMPARE(sheet.rows[0].cells.mid(0, 5), (QStringList{"M2", "'=李美", "女", "1990-02-30", "3"}));
 
     shop->prompts.setNextAnswer(Answer::No); // import only the good rows? No
     QVERIFY(!w->ImportRows());
