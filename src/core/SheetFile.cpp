@@ -200,6 +200,18 @@ int columnOf(QStringView ref)
     return col - 1;
 }
 
+// The first row with any text is the header; blank rows (before it, or between records) are left out.
+void takeRows(QList<SheetRow>& rows, Sheet* sheet)
+{
+    while (!rows.isEmpty() && blank(rows.first().cells))
+        rows.removeFirst();
+    if (!rows.isEmpty())
+        sheet->header = rows.takeFirst().cells;
+    for (SheetRow& row : rows)
+        if (!blank(row.cells))
+            sheet->rows << row;
+}
+
 bool readXlsx(const QString& path, Sheet* sheet, QString* error)
 {
     const Zip zip(path);
@@ -251,11 +263,7 @@ bool readXlsx(const QString& path, Sheet* sheet, QString* error)
         return false;
     }
     sheet->encoding = QStringLiteral("xlsx");
-    if (!rows.isEmpty())
-        sheet->header = rows.takeFirst().cells;
-    for (SheetRow& row : rows)
-        if (!blank(row.cells))
-            sheet->rows << row;
+    takeRows(rows, sheet);
     return true;
 }
 
@@ -274,13 +282,7 @@ bool read(const QString& path, Sheet* sheet, QString* error)
     if (bytes.startsWith("PK\x03\x04"))
         return readXlsx(path, sheet, error);
     QList<SheetRow> rows = parseCsv(decode(bytes, &sheet->encoding));
-    while (!rows.isEmpty() && blank(rows.first().cells))
-        rows.removeFirst();
-    if (!rows.isEmpty())
-        sheet->header = rows.takeFirst().cells;
-    for (SheetRow& row : rows)
-        if (!blank(row.cells))
-            sheet->rows << row;
+    takeRows(rows, sheet);
     return true;
 }
 
