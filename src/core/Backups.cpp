@@ -438,6 +438,10 @@ QString restore(const QString& shopPath, const QString& backupPath, const Stage&
             open(probe, backupPath, SQLITE_OPEN_READONLY);
             if (pageSize(probe) != shopPageSize) {
                 say(QStringLiteral("正在轉換備份檔…"));
+                // A shop that never made a copy has no folder for them yet.
+                if (!QDir().mkpath(folderFor(shopPath)))
+                    throw DbError(QStringLiteral("無法建立備份資料夾 %1").arg(QDir::toNativeSeparators(folderFor(shopPath))));
+                QFile::setPermissions(folderFor(shopPath), kPrivateFolder);
                 converted = std::make_unique<PartFile>(
                     QDir(folderFor(shopPath))
                         .filePath(QFileInfo(shopPath).completeBaseName() + QStringLiteral("_restoring.mdb.part")));
@@ -460,7 +464,8 @@ QString restore(const QString& shopPath, const QString& backupPath, const Stage&
         say(QStringLiteral("正在還原…"));
         Handle src;
         open(src, source, SQLITE_OPEN_READONLY);
-        runBackup(dst, src, progress, 1024);
+        if (!runBackup(dst, src, progress, 1024))
+            throw DbError(QStringLiteral("還原已中止"));
         exec(dst, "PRAGMA journal_mode = WAL"); // the shop's own mode, whatever the copy's
         // The whole shop went through the log: it is emptied now rather than kept at that size.
         sqlite3_exec(dst.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -182,7 +183,10 @@ void TestBackupSafety::restoreTakesAnySoundCopy()
 {
     TestShop s;
     s.addGuest(QStringLiteral("G1"), QStringLiteral("王小明"), 100);
-    const QString copy = Backups::take(s.path(), Backups::Kind::Manual);
+    // A copy brought on a stick to a shop that never made one: its folder of copies is not there yet.
+    QTemporaryDir stick;
+    const QString copy = Backups::take(s.path(), Backups::Kind::Manual, stick.path());
+    QVERIFY(!QFileInfo::exists(Backups::folderFor(s.path())));
     {
         sqlite3* raw = nullptr;
         QCOMPARE(sqlite3_open(copy.toUtf8().constData(), &raw), SQLITE_OK);
