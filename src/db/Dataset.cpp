@@ -1097,8 +1097,11 @@ void Dataset::remove()
     if (!m_allIds) {
         loadAllIds();
         auto at = std::find(m_rowIds.begin(), m_rowIds.end(), id);
-        if (at != m_rowIds.end())
-            m_current = int(at - m_rowIds.begin()) + 1;
+        if (at == m_rowIds.end()) { // gone meanwhile: show the table as it is now
+            refresh();
+            return;
+        }
+        m_current = int(at - m_rowIds.begin()) + 1;
     }
     m_db.exec(QStringLiteral("DELETE FROM ") + quoted(m_table) + QStringLiteral(" WHERE rowid = :rid"),
               {{QStringLiteral("rid"), id}});
