@@ -36,7 +36,7 @@ int run(const QString& what, const QString& file, const QString& shop)
         say(stderr, QStringLiteral("找不到資料檔「%1」。").arg(shop));
         return 2;
     }
-    // The program working the shop keeps a visit's rentals in a transaction: wait until it is closed.
+    // One program per shop file: while the desk has the shop open, the import refuses and says who has it.
     ShopLock lock(shop);
     if (const ShopLock::Result locked = lock.tryLock(); locked != ShopLock::Result::Locked) {
         say(stderr, lock.message());

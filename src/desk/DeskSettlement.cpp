@@ -150,6 +150,7 @@ bool DeskSession::Settle(const QString& customer)
         if (!m_customerOpen)
             return;
         std::vector<qint64> done;
+        qint64 rent = 0, fine = 0; // as the journal charged them
         try {
             Transaction tx(m_db);
             // A customer deleted meanwhile is charged nothing: the rows would name no one.
@@ -157,7 +158,6 @@ bool DeskSession::Settle(const QString& customer)
                             {{QStringLiteral("GuestCode"), customer}})
                     .toLongLong() != 1)
                 throw DbError(QStringLiteral("客戶「%1」已不存在，這次結帳沒有記任何帳。\n請按重設。").arg(customer));
-            qint64 rent = 0, fine = 0;
             settleLines(customer, rent, fine, done);
             // The balance drops by exactly what the journal charged.
             if (rent != 0 || fine != 0)
@@ -177,7 +177,6 @@ bool DeskSession::Settle(const QString& customer)
         for (qint64 id : done)
             std::erase(m_pending, id);
         settled = true;
-        const qint64 rent = m_guest.RentTotal, fine = m_guest.OverTotal;
         const double left = m_db.scalar(QStringLiteral("SELECT Leave_Mon FROM Guest WHERE GuestCode = :GuestCode"),
                                         {{QStringLiteral("GuestCode"), customer}})
                                 .toDouble();

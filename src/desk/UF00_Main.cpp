@@ -434,8 +434,8 @@ void TF00_Main::Action5Execute()
 // The scanner types into the input box again as soon as a dialog of the desk is gone.
 void TF00_Main::returnFocusOnClose(Tfm_Base* dialog)
 {
-    // Not a unique connection: Qt refuses one to a lambda, and the focus then never came back.
-    connect(dialog, &Tfm_Base::hidden, this, [this] { focusInput(true); });
+    // Once per dialog: a dialog kept between uses is opened again and again.
+    connect(dialog, &Tfm_Base::hidden, this, &TF00_Main::focusInputSelected, Qt::UniqueConnection);
 }
 
 void TF00_Main::ActionMenuExecute()

@@ -98,6 +98,7 @@ private:
     QAction* addMenuWindow(QMenu* menu, const QString& caption, const QString& className, bool modal = false);
 
     void returnFocusOnClose(Tfm_Base* dialog);
+    void focusInputSelected() { focusInput(true); }
     void submit();
     void render();
     void onInputSet(const QString& text, bool selected);
