@@ -230,24 +230,25 @@ void TestDataImport::workbook()
     workbook_add_worksheet(wb, "說明"); // a second sheet is left alone
     lxw_format* dateFormat = workbook_add_format(wb);
     format_set_num_format(dateFormat, "yyyy-mm-dd");
+    worksheet_write_blank(ws, 0, 0, dateFormat); // a formatted row with nothing in it comes before the captions
     const char* captions[] = {"條碼號", "書名", "訂價", "進書日", "最後一集"};
     for (int c = 0; c < 5; ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), captions[c], nullptr);
-    worksheet_write_number(ws, 1, 0, 9789571, nullptr); // a numeric code, as spreadsheets keep them
-    worksheet_write_string(ws, 1, 1, "鬼滅之刃", nullptr);
-    worksheet_write_number(ws, 1, 2, 100, nullptr);
+        worksheet_write_string(ws, 1, lxw_col_t(c), captions[c], nullptr);
+    worksheet_write_number(ws, 2, 0, 9789571, nullptr); // a numeric code, as spreadsheets keep them
+    worksheet_write_string(ws, 2, 1, "鬼滅之刃", nullptr);
+    worksheet_write_number(ws, 2, 2, 100, nullptr);
     lxw_datetime day = {2025, 12, 24, 0, 0, 0};
-    worksheet_write_datetime(ws, 1, 3, &day, dateFormat);
-    worksheet_write_boolean(ws, 1, 4, 1, nullptr);
-    worksheet_write_string(ws, 3, 0, "X2", nullptr); // the row between is left empty
-    worksheet_write_string(ws, 3, 1, "咒術迴戰", nullptr);
+    worksheet_write_datetime(ws, 2, 3, &day, dateFormat);
+    worksheet_write_boolean(ws, 2, 4, 1, nullptr);
+    worksheet_write_string(ws, 4, 0, "X2", nullptr); // the row between is left empty
+    worksheet_write_string(ws, 4, 1, "咒術迴戰", nullptr);
     QCOMPARE(int(workbook_close(wb)), int(LXW_NO_ERROR));
 
     const Result r = checkFile(shop->db(), BookImport::kind(), path);
     QVERIFY2(r.problem.isEmpty(), qPrintable(r.problem));
     QVERIFY(r.refused().isEmpty());
     QCOMPARE(int(r.checked.rows.size()), 2);
-    QCOMPARE(r.checked.rows[1].line, 4);
+    QCOMPARE(r.checked.rows[1].line, 5);
     DataImport::write(shop->db(), BookImport::kind(), r.checked, DataImport::Existing::Update);
     QCOMPARE(dump(shop->db(), "SELECT Code, Name, Money, Cost_Old, InBookData, END FROM BookDetail "
                               "WHERE Code IN ('9789571', 'X2') ORDER BY Code"),
