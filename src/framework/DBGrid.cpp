@@ -244,6 +244,11 @@ int DBGrid::defaultWidth(int column) const
     case ColumnKind::Date:
         content = fontMetrics().horizontalAdvance(QStringLiteral("2026/12/31")) + 16;
         break;
+    case ColumnKind::Lookup:
+        // Its few texts are known: the widest is shown whole, with room for its picture.
+        for (const ValueItem& item : c->items())
+            content = std::max(content, fontMetrics().horizontalAdvance(item.text) + (item.icon.isNull() ? 16 : 38));
+        break;
     default:
         break;
     }

@@ -208,6 +208,14 @@ void TestGrid::columnsCaptionsBandsAndFixedBand()
     // A column changed later shows at once.
     f.grid.column("TEL")->hide();
     QVERIFY(f.grid.isColumnHidden(2));
+
+    // A lookup column shows its widest text whole, also where the columns overflow the grid.
+    DBGrid narrow;
+    narrow.resize(150, 200);
+    narrow.addColumn("GuestCode", "代碼");
+    narrow.addColumn("SEX", "性別").lookup(kSex);
+    narrow.setDataset(&f.ds);
+    QVERIFY(narrow.columnWidth(1) > narrow.fontMetrics().horizontalAdvance(kSex[0].text));
 }
 
 void TestGrid::formatNumber_data()
