@@ -131,7 +131,7 @@ public:
     void ToggleReturn(const QString& customer, const QString& entry, int index);
     // "Inc", "Dec", "IncOver", "DecOver" take a line index; "MInc", "MDec" an amount.
     void ApplyMoney(qint32 arg, const QString& op);
-    bool Settle(const QString& customer);
+    bool Settle(QString customer); // a copy: settling resets the desk, and the code it was given with
     // The counters of one settled rental or renewal (inside the settlement).
     void CountRental(const QString& customer, const QString& bookCode, bool renewal);
     // Runs one statement; an engine error is reported as "語法錯誤" and the caller goes on.

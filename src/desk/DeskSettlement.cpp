@@ -143,7 +143,7 @@ void DeskSession::settleLines(const QString& customer, qint64& rent, qint64& fin
     }
 }
 
-bool DeskSession::Settle(const QString& customer)
+bool DeskSession::Settle(QString customer)
 {
     bool settled = false;
     run([&] {

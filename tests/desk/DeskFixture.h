@@ -92,5 +92,9 @@ struct DeskFixture {
         const qint64 journaled = journalSince(lastNo);
         QCOMPARE(before - balance(guest), double(-journaled));
         QCOMPARE(-journaled, shown);
+        // The status line names the customer settled and what was charged.
+        const QString told = desk->panelText(0);
+        QVERIFY2(told.startsWith(guest + QStringLiteral(" 已結帳：")) && told.contains(QStringLiteral("扣點數 %1　").arg(shown)),
+                 qPrintable(told));
     }
 };
