@@ -134,14 +134,19 @@ bool runBackup(Handle& dst, Handle& src, const Progress& progress, int pagesPerS
         throw DbError(dst.error());
     int rc = SQLITE_OK;
     bool stopped = false;
+    // Another connection's write holds a step back for milliseconds; one that holds it for a
+    // minute is not going to let go, and the copy gives up rather than wait for ever.
+    constexpr int kBusyTries = 60 * 1000 / 20;
+    int busy = 0;
     while (true) {
         rc = sqlite3_backup_step(b, pagesPerStep);
         if (rc == SQLITE_DONE)
             break;
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < kBusyTries) {
             QThread::msleep(20);
             continue;
         }
+        busy = 0;
         if (rc != SQLITE_OK)
             break;
         if (progress) {
