@@ -284,16 +284,20 @@ int GridPrintLayout::print(QPrinter* printer) const
         QList<int> rows;
         QList<qreal> heights;
     };
+    // The caption row of a band: its captions wrap within their columns.
+    auto captionHeight = [&](const Band& band) {
+        qreal h = lineH;
+        for (int i = 0; i < band.columns.size(); ++i)
+            h = qMax(h, boldFm.boundingRect(QRectF(0, 0, qMax(band.widths[i] - 2 * pad, 1.0), 1e6),
+                                            Qt::TextWordWrap | Qt::TextWrapAnywhere, m_snap.columns[band.columns[i]].caption)
+                                .height()
+                            + 2 * pad);
+        return h;
+    };
     QList<Page> pages;
     for (int b = 0; b < bandsOfPages; ++b) {
         const Band& band = plan.bands[b];
-        qreal captionRowH = lineH;
-        for (int i = 0; i < band.columns.size(); ++i)
-            captionRowH = qMax(captionRowH, boldFm.boundingRect(QRectF(0, 0, qMax(band.widths[i] - 2 * pad, 1.0), 1e6),
-                                                                Qt::TextWordWrap | Qt::TextWrapAnywhere,
-                                                                m_snap.columns[band.columns[i]].caption)
-                                                    .height() +
-                                                2 * pad);
+        const qreal captionRowH = captionHeight(band);
         const qreal headingH = QFontMetricsF(title, printer).height() +
                                headLineH * (1 + (m_heading.subtitle.isEmpty() ? 0 : 1) + (bandsOfPages > 1 ? 1 : 0));
         const qreal bodyH = height - headingH - captionRowH - (hasBands ? lineH : 0) - headLineH * 1.2;
@@ -374,13 +378,7 @@ int GridPrintLayout::print(QPrinter* printer) const
             }
             y += lineH;
         }
-        qreal captionRowH = lineH;
-        for (int i = 0; i < band.columns.size(); ++i)
-            captionRowH = qMax(captionRowH, boldFm.boundingRect(QRectF(0, 0, qMax(band.widths[i] - 2 * pad, 1.0), 1e6),
-                                                                Qt::TextWordWrap | Qt::TextWrapAnywhere,
-                                                                m_snap.columns[band.columns[i]].caption)
-                                                    .height() +
-                                                2 * pad);
+        const qreal captionRowH = captionHeight(band);
         p.setFont(bold);
         for (int i = 0; i < band.columns.size(); ++i) {
             const QRectF box(colX[i], y, band.widths[i], captionRowH);
