@@ -17,7 +17,7 @@ need_packages() {
     fi
 }
 
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libzint-dev qt6-translations-l10n)
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev libpq-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libzint-dev qt6-translations-l10n)
 # What the program loads at run time besides its libraries: the SVG icon engine (its window icon)
 # and the fonts it prints with.
 RUN_PACKAGES=(libqt6svg6 fonts-noto-cjk fonts-dejavu-core)
@@ -25,4 +25,5 @@ RUN_PACKAGES=(libqt6svg6 fonts-noto-cjk fonts-dejavu-core)
 # program prints with: Noto CJK for Chinese, DejaVu Sans for Latin letters and digits; they
 # unpack Excel workbooks (unzip) to read them cell by cell, and read label and card barcodes
 # back with zbarimg.
-TEST_PACKAGES=(poppler-utils unzip zbar-tools "${RUN_PACKAGES[@]}")
+# The tests run the server engine against a throwaway PostgreSQL cluster of their own.
+TEST_PACKAGES=(poppler-utils unzip zbar-tools postgresql "${RUN_PACKAGES[@]}")

@@ -3,6 +3,9 @@
 #include "db/ChangeMark.h"
 #include "db/Clock.h"
 #include "db/EngineMessages.h"
+#include "db/PgConnection.h"
+
+#include "db/PgDialect.h"
 
 #include <sqlite3.h>
 
@@ -164,15 +167,66 @@ QDate dbDate(const QVariant& stored)
 
 // ---------------------------------------------------------------------------
 
-Statement::Statement(Database& db, const QString& sql) : m_db(db), m_sql(sql), m_stmt(db.acquire(sql)) {}
+Statement::Statement(Database& db, const QString& sql) : m_db(db), m_sql(sql)
+{
+    if (db.m_pg) {
+        db.checkInjected(sql);
+        m_prepared = &db.m_pg->prepare(sql);
+        m_values.resize(m_prepared->params.size());
+        m_nulls.fill(true, m_prepared->params.size());
+    } else {
+        m_stmt = db.acquire(sql);
+    }
+}
 
-Statement::~Statement() { m_db.release(m_sql, m_stmt); }
+Statement::~Statement()
+{
+    if (!m_db.m_pg)
+        m_db.release(m_sql, m_stmt);
+}
+
+namespace {
+
+// A value as the server reads it in text form.
+QByteArray serverText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "1" : "0";
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return toDbText(v.toDate()).toUtf8();
+    case QMetaType::QDateTime:
+        return toDbText(v.toDateTime()).toUtf8();
+    case QMetaType::QByteArray:
+        return v.toByteArray();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+} // namespace
 
 void Statement::bind(const Params& params)
 {
     QHash<QString, QVariant> byName;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         byName.insert(it.key().toLower(), it.value());
+
+    if (m_prepared) {
+        m_result.reset();
+        m_row = -1;
+        for (int i = 0; i < m_prepared->params.size(); ++i) {
+            auto it = byName.constFind(m_prepared->params[i]);
+            if (it == byName.cend())
+                throw DbError(QStringLiteral("參數 :%1 沒有給值").arg(m_prepared->params[i]));
+            m_nulls[i] = it->isNull() || !it->isValid();
+            m_values[i] = m_nulls[i] ? QByteArray() : serverText(*it);
+        }
+        return;
+    }
 
     const int n = sqlite3_bind_parameter_count(m_stmt);
     for (int i = 1; i <= n; ++i) {
@@ -236,6 +290,18 @@ void Statement::bind(const Params& params)
 
 bool Statement::step()
 {
+    if (m_prepared) {
+        if (!m_result) {
+            m_result = m_db.m_pg->run(*m_prepared, m_values, m_nulls, m_db.m_depth > 0);
+            m_db.m_changes = m_result->changed();
+            if (m_prepared->insert) { // the new rows' ids, not rows of the statement
+                if (m_result->rows() > 0)
+                    m_db.m_pg->setLastInsertId(m_result->value(m_result->rows() - 1, 0).toLongLong());
+                return false;
+            }
+        }
+        return ++m_row < m_result->rows();
+    }
     for (;;) {
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) {
@@ -256,34 +322,63 @@ bool Statement::step()
     }
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const
+{
+    if (m_prepared) {
+        if (!m_result) // the columns are known once it ran
+            const_cast<Statement*>(this)->runForColumns();
+        return m_result->columns();
+    }
+    return sqlite3_column_count(m_stmt);
+}
 
-QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+void Statement::runForColumns()
+{
+    step();
+    m_row = -1;
+}
+
+QString Statement::columnName(int i) const
+{
+    if (m_prepared)
+        return columnCount() > i ? m_result->columnName(i) : QString();
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
 
 QString Statement::columnDeclType(int i) const
 {
+    if (m_prepared)
+        return columnCount() > i ? m_result->declType(i) : QString();
     const char* t = sqlite3_column_decltype(m_stmt, i);
     return t ? QString::fromUtf8(t) : QString();
 }
 
 bool Statement::isNull(int i) const
 {
+    if (m_prepared)
+        return m_result->isNull(m_row, i);
     return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
 }
 
 std::string_view Statement::text(int i) const
 {
+    if (m_prepared)
+        return m_result->text(m_row, i);
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
     return t ? std::string_view(t, std::size_t(sqlite3_column_bytes(m_stmt, i))) : std::string_view();
 }
 
 qint64 Statement::integer(int i) const
 {
+    if (m_prepared)
+        return m_result->value(m_row, i).toLongLong();
     return sqlite3_column_int64(m_stmt, i);
 }
 
 QVariant Statement::value(int i) const
 {
+    if (m_prepared)
+        return m_result->value(m_row, i);
     switch (sqlite3_column_type(m_stmt, i)) {
     case SQLITE_INTEGER:
         return qlonglong(sqlite3_column_int64(m_stmt, i));
@@ -303,6 +398,11 @@ QVariant Statement::value(int i) const
 
 Database::Database(const QString& path, Open open) : m_path(path)
 {
+    if (Pg::isServerUri(path)) {
+        m_pg = std::make_unique<Pg::Connection>(path);
+        m_path = m_pg->uri();
+        return;
+    }
     int flags = (open == Open::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (open == Open::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
@@ -325,6 +425,12 @@ Database::~Database()
     for (sqlite3_stmt* s : std::as_const(m_cache))
         sqlite3_finalize(s);
     m_cache.clear();
+    if (m_pg && m_depth > 0) {
+        try {
+            m_pg->script("ROLLBACK");
+        } catch (...) {
+        }
+    }
     if (m_db) {
         if (m_depth > 0)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -348,12 +454,17 @@ void Database::raise(int rc) const
     throw DbError(EngineMessages::describe(rc, engineText(m_db)), rc);
 }
 
-sqlite3_stmt* Database::acquire(const QString& sql)
+void Database::checkInjected(const QString& sql)
 {
     if (!m_failFragment.isEmpty() && sql.contains(m_failFragment, Qt::CaseInsensitive)) {
         m_failFragment.clear();
         throw DbError(QStringLiteral("injected engine failure"), SQLITE_IOERR);
     }
+}
+
+sqlite3_stmt* Database::acquire(const QString& sql)
+{
+    checkInjected(sql);
     auto it = m_cache.find(sql);
     if (it != m_cache.end()) {
         sqlite3_stmt* s = it.value();
@@ -391,7 +502,7 @@ int Database::exec(const QString& sql, const Params& params)
     st.bind(params);
     while (st.step()) {
     }
-    return sqlite3_changes(m_db);
+    return m_pg ? m_changes : sqlite3_changes(m_db);
 }
 
 QVariant Database::scalar(const QString& sql, const Params& params)
@@ -405,6 +516,10 @@ QVariant Database::scalar(const QString& sql, const Params& params)
 
 void Database::execScript(const QString& sql)
 {
+    if (m_pg) {
+        m_pg->script(PgDialect::translate(sql).text);
+        return;
+    }
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -416,10 +531,11 @@ void Database::execScript(const QString& sql)
 
 void Database::setBusyWait(int msecs)
 {
-    sqlite3_busy_timeout(m_db, msecs);
+    if (m_db)
+        sqlite3_busy_timeout(m_db, msecs);
 }
 
-qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 Database::lastInsertId() const { return m_pg ? m_pg->lastInsertId() : sqlite3_last_insert_rowid(m_db); }
 
 void Database::begin()
 {
@@ -441,7 +557,12 @@ void Database::commit()
     --m_depth;
 }
 
-bool Database::transactionLost() const { return m_depth > 0 && sqlite3_get_autocommit(m_db); }
+bool Database::transactionLost() const
+{
+    if (m_pg)
+        return m_depth > 0 && (m_pg->idle() || m_pg->aborted());
+    return m_depth > 0 && sqlite3_get_autocommit(m_db);
+}
 
 void Database::rollback()
 {
@@ -453,7 +574,7 @@ void Database::rollback()
     }
     --m_depth;
     if (m_depth == 0) {
-        if (!sqlite3_get_autocommit(m_db))
+        if (m_pg ? !m_pg->idle() : !sqlite3_get_autocommit(m_db))
             exec(QStringLiteral("ROLLBACK"));
     } else {
         exec(QStringLiteral("ROLLBACK TO sp%1").arg(m_depth));
@@ -463,6 +584,10 @@ void Database::rollback()
 
 ChangeMark ChangeMark::of(Database& db)
 {
+    // On a server: its write-ahead log moves with every write of anybody (of other databases too,
+    // which only costs a needless re-read).
+    if (db.server())
+        return {db.scalar(QStringLiteral("SELECT pg_current_wal_insert_lsn() - '0/0'")).toLongLong(), 0};
     // The engine counts other connections' commits in data_version and this one's writes apart.
     return {db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(), qint64(sqlite3_total_changes64(db.handle()))};
 }

@@ -1,6 +1,7 @@
-// The one connection to the shop's database file, on the SQLite C API:
-// statements with :Name parameters, transactions, and the SQL functions that
-// follow the program's clock.
+// The one connection to the shop's database: a file on the SQLite C API, or a PostgreSQL server
+// (Pg::Connection) when the shop is named by a connection URI. Statements with :Name parameters,
+// written in the file's dialect, transactions, and the SQL functions that follow the program's
+// clock, alike on both.
 #pragma once
 
 #include <QDateTime>
@@ -8,14 +9,21 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <QVector>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+namespace Pg {
+class Connection;
+class Result;
+struct Prepared;
+} // namespace Pg
 
 // An error raised by the engine; what() carries the engine's own text.
 class DbError : public std::runtime_error {
@@ -66,10 +74,18 @@ public:
     qint64 integer(int i) const;
 
 private:
+    void runForColumns();
     Database& m_db;
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     bool m_stepped = false; // a row was read
+    // On a server: the statement, its values, and its rows once it ran.
+    const Pg::Prepared* m_prepared = nullptr;
+    QVector<QByteArray> m_values;
+    QVector<bool> m_nulls;
+    std::unique_ptr<Pg::Result> m_result;
+    int m_row = -1;
+    friend class Database;
 };
 
 class Database {
@@ -77,14 +93,19 @@ public:
     enum class Open { Existing, CreateIfMissing, ReadOnly };
 
     // Opens the file read-write (ReadOnly: for reading alone); fails (DbError) when it is missing
-    // and Existing or ReadOnly was asked.
+    // and Existing or ReadOnly was asked. A connection URI ("postgresql://…") opens the server's
+    // database instead (the open mode aside).
     explicit Database(const QString& path, Open open = Open::Existing);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // The file's path, or the server's URI without its password.
     QString path() const { return m_path; }
+    // The file's engine handle; null on a server.
     sqlite3* handle() const { return m_db; }
+    // The server's connection; null on a file.
+    Pg::Connection* server() const { return m_pg.get(); }
 
     // Runs a statement that returns no rows; returns the number of rows changed.
     int exec(const QString& sql, const Params& params = {});
@@ -120,12 +141,15 @@ public:
 private:
     friend class Statement;
     sqlite3_stmt* acquire(const QString& sql);
+    void checkInjected(const QString& sql);
     void release(const QString& sql, sqlite3_stmt* stmt);
     [[noreturn]] void raise(int rc) const;
     void registerFunctions();
 
     QString m_path;
     sqlite3* m_db = nullptr;
+    std::unique_ptr<Pg::Connection> m_pg;
+    int m_changes = 0; // rows the server's last statement changed
     int m_depth = 0;
     QMultiHash<QString, sqlite3_stmt*> m_cache;
     QString m_failFragment;

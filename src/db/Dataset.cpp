@@ -296,7 +296,7 @@ void Dataset::load()
 QString Dataset::subquery(const QString& head) const
 {
     // On lines of their own: a statement may end in a comment.
-    return head + QStringLiteral(" FROM (\n") + m_sql + QStringLiteral("\n)");
+    return head + QStringLiteral(" FROM (\n") + m_sql + QStringLiteral("\n) AS rows_of");
 }
 
 void Dataset::loadAllRows() const
@@ -340,6 +340,8 @@ QString Dataset::idSql(bool reversed) const
 // the order within rows an index gives in order).
 bool Dataset::orderSortsEveryRow(const QString& sql) const
 {
+    if (m_db.server()) // a server hands every row of a statement at once
+        return true;
     Statement plan(m_db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
     while (plan.step()) {
         const QString step = plan.value(3).toString();

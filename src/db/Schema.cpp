@@ -2,6 +2,8 @@
 
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "db/PgConnection.h"
+#include "db/PgSchema.h"
 
 #include <QFileInfo>
 
@@ -121,45 +123,40 @@ QString columnDdl(const Table& t, const Column& c)
 {
     const QString n = q(c.name);
     const QString label = t.name + QLatin1Char('.') + c.name;
-    auto check = [&](const QString& what, const QString& cond) {
-        return QStringLiteral(" CONSTRAINT \"%1 %2\" CHECK (%3)").arg(label, what, cond);
+    auto check = [&](const QString& cond) {
+        return QStringLiteral(" CONSTRAINT \"%1 %2\" CHECK (%3)").arg(label, holdsText(c), cond);
     };
     QString s = n + QLatin1Char(' ');
     switch (c.type) {
     case Type::AutoNumber:
         return s + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     case Type::Text:
-        s += QStringLiteral("TEXT COLLATE NOCASE")
-             + check(QStringLiteral("不可超過 %1 個字").arg(c.size), QStringLiteral("length(%1) <= %2").arg(n).arg(c.size));
+        s += QStringLiteral("TEXT COLLATE NOCASE") + check(QStringLiteral("length(%1) <= %2").arg(n).arg(c.size));
         break;
     case Type::Memo:
         s += QStringLiteral("LONGTEXT COLLATE NOCASE");
         break;
     case Type::Int16:
         s += QStringLiteral("SMALLINT DEFAULT 0") +
-             check(rangeText(kInt16),
-                   QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767)").arg(n));
+             check(QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767)").arg(n));
         break;
     case Type::Int32:
         s += QStringLiteral("INTEGER") + (c.unique || isAdded(t, c) ? QString() : QStringLiteral(" DEFAULT 0")) +
-             check(rangeText(kInt32),
-                   QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647)")
+             check(QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647)")
                        .arg(n));
         break;
     case Type::Number:
         s += QStringLiteral("NUMBER DEFAULT 0")
-             + check(QStringLiteral("必須是數字"), QStringLiteral("%1 IS NULL OR typeof(%1) IN ('integer', 'real')").arg(n));
+             + check(QStringLiteral("%1 IS NULL OR typeof(%1) IN ('integer', 'real')").arg(n));
         break;
     case Type::Date:
         s += QStringLiteral("DATETEXT")
-             + check(QStringLiteral("必須是 YYYY-MM-DD HH:MM:SS 的日期時間"),
-                     QStringLiteral("%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
+             + check(QStringLiteral("%1 IS NULL OR (typeof(%1) = 'text' AND %1 GLOB "
                                     "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]')")
                          .arg(n));
         break;
     case Type::YesNo:
-        s += QStringLiteral("YESNO NOT NULL DEFAULT 0")
-             + check(QStringLiteral("必須是 0 或 1"), QStringLiteral("%1 IN (0, 1)").arg(n));
+        s += QStringLiteral("YESNO NOT NULL DEFAULT 0") + check(QStringLiteral("%1 IN (0, 1)").arg(n));
         break;
     }
     if (c.unique)
@@ -200,6 +197,75 @@ std::optional<WholeRange> wholeRange(const QString& tableName, const QString& co
 QString rangeText(const WholeRange& range)
 {
     return QStringLiteral("必須是 %1 至 %2 的整數").arg(range.low).arg(range.high);
+}
+
+QString holdsText(const Column& c)
+{
+    switch (c.type) {
+    case Type::Text:
+        return QStringLiteral("不可超過 %1 個字").arg(c.size);
+    case Type::Int16:
+        return rangeText(kInt16);
+    case Type::Int32:
+    case Type::AutoNumber:
+        return rangeText(kInt32);
+    case Type::Number:
+        return QStringLiteral("必須是數字");
+    case Type::Date:
+        return QStringLiteral("必須是 YYYY-MM-DD HH:MM:SS 的日期時間");
+    case Type::YesNo:
+        return QStringLiteral("必須是 0 或 1");
+    case Type::Memo:
+        break;
+    }
+    return {};
+}
+
+QString declType(const QString& tableName, const QString& column)
+{
+    const Table* t = table(tableName);
+    if (!t)
+        return {};
+    for (const Column& c : t->columns) {
+        if (c.name.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        switch (c.type) {
+        case Type::AutoNumber:
+        case Type::Int32:
+            return QStringLiteral("INTEGER");
+        case Type::Text:
+            return QStringLiteral("TEXT");
+        case Type::Memo:
+            return QStringLiteral("LONGTEXT");
+        case Type::Int16:
+            return QStringLiteral("SMALLINT");
+        case Type::Number:
+            return QStringLiteral("NUMBER");
+        case Type::Date:
+            return QStringLiteral("DATETEXT");
+        case Type::YesNo:
+            return QStringLiteral("YESNO");
+        }
+    }
+    return {};
+}
+
+bool isAddedColumn(const Table& t, const Column& c) { return isAdded(t, c); }
+
+QStringList replacedIndexes()
+{
+    QStringList out;
+    for (const char* ix : kReplacedIndexes)
+        out << QString::fromLatin1(ix);
+    return out;
+}
+
+QStringList indexes()
+{
+    QStringList out;
+    for (const char* ix : kIndexes)
+        out << QString::fromLatin1(ix);
+    return out;
 }
 
 const std::vector<Table>& tables()
@@ -331,8 +397,43 @@ void expectNewShop(const QString& path)
     g_expectedNew = QFileInfo(path).canonicalFilePath();
 }
 
+namespace {
+
+std::unique_ptr<Database> openServerShop(const QString& uri, Opened* how)
+{
+    std::unique_ptr<Database> db;
+    try {
+        db = std::make_unique<Database>(uri);
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("無法使用資料庫伺服器上的商店資料：\n%1").arg(e.text()), e.code());
+    }
+    try {
+        const bool empty = PgSchema::isEmpty(*db);
+        if (empty) {
+            Transaction tx(*db);
+            PgSchema::create(*db);
+            insertStarterRows(*db);
+            tx.commit();
+        } else {
+            const QStringList gone = PgSchema::missing(*db);
+            if (!gone.isEmpty())
+                throw DbError(QStringLiteral("不是本系統的資料庫（缺少 %1）").arg(gone.mid(0, 5).join(QStringLiteral("、"))));
+            PgSchema::upgrade(*db);
+        }
+        if (how)
+            *how = empty ? Opened::Created : Opened::Existing;
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("無法使用資料庫 %1：\n%2").arg(db->path(), e.text()), e.code());
+    }
+    return db;
+}
+
+} // namespace
+
 std::unique_ptr<Database> openShop(const QString& path, Opened* how)
 {
+    if (Pg::isServerUri(path))
+        return openServerShop(path, how);
     constexpr qint64 kLogLimit = 64 * 1024 * 1024;
     const QString shown = QFileInfo(path).absoluteFilePath();
     const bool exists = QFileInfo::exists(path) && !(QFileInfo(path).size() == 0 && takeExpectedNew(path));

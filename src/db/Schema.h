@@ -51,6 +51,20 @@ std::optional<WholeRange> wholeRange(const QString& table, const QString& column
 // "必須是 -32768 至 32767 的整數".
 QString rangeText(const WholeRange& range);
 
+// A column added after the first shop files were made: an older shop gets it when opened.
+bool isAddedColumn(const Table& table, const Column& column);
+// Indexes of earlier versions that a wider one has replaced.
+QStringList replacedIndexes();
+
+// What a column holds, as its refusals say it ("必須是 0 或 1").
+QString holdsText(const Column& column);
+// The declared type of `table`.`column` in the file ("TEXT", "LONGTEXT", "SMALLINT", "INTEGER",
+// "NUMBER", "DATETEXT", "YESNO"); empty for none of ours.
+QString declType(const QString& table, const QString& column);
+
+// The indexes of the lookups, as CREATE INDEX statements.
+QStringList indexes();
+
 // The text of the CREATE statements for every table and index.
 QString ddl();
 

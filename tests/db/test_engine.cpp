@@ -241,7 +241,7 @@ void TestEngine::engineErrorCarriesItsText()
         shop.db().exec("SELECT * FROM NoSuchTable");
         QFAIL("no error");
     } catch (const DbError& e) {
-        QVERIFY2(e.text().contains("no such table: NoSuchTable"), qPrintable(e.text()));
+        QVERIFY2(e.text().contains("NoSuchTable", Qt::CaseInsensitive), qPrintable(e.text()));
     }
     shop.db().failNextStatementContaining("ClassBook");
     QVERIFY_THROWS_EXCEPTION(DbError, shop.db().exec("DELETE FROM ClassBook"));
@@ -266,12 +266,14 @@ void TestEngine::reopeningFollowsTheStatement()
 
 void TestEngine::commitsWaitForTheDisk()
 {
+    SKIP_ON_SERVER();
     TestShop shop;
     QCOMPARE(shop.scalar("PRAGMA synchronous").toInt(), 2); // FULL, whatever the engine's build default
 }
 
 void TestEngine::busyFileAsksToTryAgain()
 {
+    SKIP_ON_SERVER();
     TestShop shop;
     PromptRecorder& prompts = shop.prompts;
     shop.db().setBusyWait(20);
@@ -341,13 +343,8 @@ void TestEngine::locateInALargeTable()
 {
     TestShop shop;
     Database& d = shop.db();
-    {
-        Transaction tx(d);
-        for (int i = 0; i < 200000; ++i)
-            d.exec("INSERT INTO BookDetail (Code, Name, Class_Num) VALUES (:c, :n, 1)",
-                   {{"c", QStringLiteral("B%1").arg(i, 6, 10, QChar('0'))}, {"n", QStringLiteral("書")}});
-        tx.commit();
-    }
+    d.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199999) "
+           "INSERT INTO BookDetail (Code, Name, Class_Num) SELECT printf('B%06d', i), '書', 1 FROM n");
     Dataset books(d);
     books.setTable("BookDetail", "nullify = 0");
     books.open();
@@ -400,7 +397,8 @@ void TestEngine::longListsReadWhatIsReached()
     t.setParam("from", 0);
     t.open();
     QCOMPARE(t.recordCount(), 30000);
-    QVERIFY(!t.allRowsRead());
+    const bool lazyIds = testServer().isEmpty(); // a server hands every id of the statement at once
+    QCOMPARE(t.allRowsRead(), !lazyIds);
     t.last();
     QCOMPARE(t.integer("n"), qint64(29999));
     t.moveTo(25000); // the last row of g24
@@ -408,7 +406,7 @@ void TestEngine::longListsReadWhatIsReached()
     QCOMPARE(t.integer("n"), qint64(29994));
     t.moveTo(20700);
     QCOMPARE(t.integer("n"), qint64(20 + 699 * 30));
-    QVERIFY(!t.allRowsRead());
+    QCOMPARE(t.allRowsRead(), !lazyIds);
     t.append();
     t.setValue("k", "g99");
     t.setValue("n", 1);

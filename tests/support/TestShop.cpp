@@ -1,9 +1,46 @@
 #include "support/TestShop.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QUrl>
+
+QString testServer()
+{
+    static const QString uri = [] {
+        QFile f(qEnvironmentVariable("BOOKRENTAL_TEST_SERVER_FILE"));
+        if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(f.readAll()).trimmed();
+    }();
+    return uri;
+}
+
+QString newServerDatabase()
+{
+    static int made = 0;
+    const QString name = QStringLiteral("shop_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    Database admin(testServer());
+    admin.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    admin.execScript(QStringLiteral("CREATE DATABASE %1").arg(name));
+    QUrl url(testServer());
+    url.setPath(QLatin1Char('/') + name);
+    return url.toString();
+}
+
+void dropServerDatabase(const QString& uri)
+{
+    try {
+        Database admin(testServer());
+        admin.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE);").arg(QUrl(uri).path().mid(1)));
+    } catch (const DbError&) {
+    }
+}
+
 TestShop::TestShop(const QDateTime& now)
 {
     Clock::set(now);
-    m_path = m_dir.filePath(QStringLiteral("BookDB.mdb"));
+    m_onServer = !testServer().isEmpty();
+    m_path = m_onServer ? newServerDatabase() : m_dir.filePath(QStringLiteral("BookDB.mdb"));
     data = std::make_unique<TCustomerData>(m_path);
     dm = std::make_unique<TDMMain>();
     cmd = std::make_unique<Tcommand>();
@@ -14,6 +51,8 @@ TestShop::~TestShop()
     cmd.reset();
     dm.reset();
     data.reset();
+    if (m_onServer)
+        dropServerDatabase(m_path);
     Clock::reset();
 }
 

@@ -1,5 +1,6 @@
 // A fresh shop for one test: a new database file in a temporary folder with
-// the holders of the program, a frozen clock and a prompt recorder.
+// the holders of the program, a frozen clock and a prompt recorder. When the test runs against the
+// server (testServer() names one), the shop is a new database there instead, dropped afterwards.
 #pragma once
 
 #include "core/UCustomDB.h"
@@ -11,6 +12,20 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+// The test server's URI (its "postgres" database) when this run tests the server engine: read from
+// the file BOOKRENTAL_TEST_SERVER_FILE names; empty for the file engine.
+QString testServer();
+// A new empty database on the test server, and its URI; dropped by dropServerDatabase().
+QString newServerDatabase();
+void dropServerDatabase(const QString& uri);
+
+// For a test of what the file engine alone does (its pragmas, its locks).
+#define SKIP_ON_SERVER()                                                                                               \
+    do {                                                                                                               \
+        if (!testServer().isEmpty())                                                                                   \
+            QSKIP("the shop file's own behaviour");                                                                    \
+    } while (false)
 
 class TestShop {
 public:
@@ -39,4 +54,5 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    bool m_onServer = false;
 };

@@ -1,0 +1,383 @@
+#include "db/PgConnection.h"
+
+#include "db/Clock.h"
+#include "db/EngineMessages.h"
+#include "db/PgDialect.h"
+#include "db/Schema.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace Pg {
+
+namespace {
+
+// Type ids of the server's built-in types (pg_type.oid).
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+              kNumeric = 1700, kBytea = 17;
+
+QString serverText(const PGresult* res, int field)
+{
+    const char* t = res ? PQresultErrorField(res, field) : nullptr;
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+// The file engine's code for a server error, so that callers and EngineMessages read both alike.
+int codeOf(const QString& state)
+{
+    if (state == QLatin1String("23514"))
+        return SQLITE_CONSTRAINT_CHECK;
+    if (state == QLatin1String("23505"))
+        return SQLITE_CONSTRAINT_UNIQUE;
+    if (state == QLatin1String("23502"))
+        return SQLITE_CONSTRAINT_NOTNULL;
+    if (state.startsWith(QLatin1String("23")))
+        return SQLITE_CONSTRAINT;
+    if (state == QLatin1String("53100"))
+        return SQLITE_FULL;
+    if (state == QLatin1String("53200"))
+        return SQLITE_NOMEM;
+    if (state == QLatin1String("42501"))
+        return SQLITE_PERM;
+    if (state.startsWith(QLatin1String("28")))
+        return SQLITE_AUTH;
+    if (state == QLatin1String("3D000"))
+        return SQLITE_CANTOPEN;
+    if (state == QLatin1String("25006"))
+        return SQLITE_READONLY;
+    if (state == QLatin1String("40P01") || state == QLatin1String("40001") || state == QLatin1String("55P03"))
+        return SQLITE_BUSY;
+    if (state == QLatin1String("22001"))
+        return SQLITE_TOOBIG;
+    if (state.startsWith(QLatin1String("22")))
+        return SQLITE_MISMATCH;
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return SQLITE_IOERR;
+    return SQLITE_ERROR;
+}
+
+// A constraint failure told as the file engine tells it ("CHECK constraint failed: Guest.Name …"),
+// with the column the server names.
+QString constraintText(const PGresult* res, int code)
+{
+    const QString table = serverText(res, PG_DIAG_TABLE_NAME);
+    QString column = serverText(res, PG_DIAG_COLUMN_NAME);
+    const QString constraint = serverText(res, PG_DIAG_CONSTRAINT_NAME);
+    if (code == SQLITE_CONSTRAINT_CHECK && constraint.contains(u'.')) {
+        const QString t = constraint.section(u'.', 0, 0), c = constraint.section(u'.', 1);
+        const Schema::Table* tt = Schema::table(t);
+        if (tt)
+            for (const Schema::Column& col : tt->columns)
+                if (col.name.compare(c, Qt::CaseInsensitive) == 0)
+                    return QStringLiteral("CHECK constraint failed: %1.%2 %3").arg(tt->name, col.name, Schema::holdsText(col));
+    }
+    if (code == SQLITE_CONSTRAINT_UNIQUE && column.isEmpty()) {
+        static const QRegularExpression key(QStringLiteral("^Key \\(\"?([^\",)]+)\"?\\)="));
+        column = key.match(serverText(res, PG_DIAG_MESSAGE_DETAIL)).captured(1);
+    }
+    if (code == SQLITE_CONSTRAINT_UNIQUE && !column.isEmpty())
+        return QStringLiteral("UNIQUE constraint failed: %1.%2").arg(table, column);
+    if (code == SQLITE_CONSTRAINT_NOTNULL && !column.isEmpty())
+        return QStringLiteral("NOT NULL constraint failed: %1.%2").arg(table, column);
+    return serverText(res, PG_DIAG_MESSAGE_PRIMARY);
+}
+
+// What the clerk reads when the server cannot be reached or refuses the connection.
+QString connectionMessage(PGconn* conn, const QString& shown)
+{
+    const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    QString meaning;
+    if (text.contains(QLatin1String("password authentication failed")) ||
+        text.contains(QLatin1String("no password supplied")))
+        meaning = QStringLiteral("密碼錯誤，或這個帳號不能登入資料庫伺服器。");
+    else if (text.contains(QLatin1String("does not exist")) && text.contains(QLatin1String("database")))
+        meaning = QStringLiteral("伺服器上沒有這個資料庫。");
+    else if (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))
+        meaning = QStringLiteral("伺服器上沒有這個帳號。");
+    else if (text.contains(QLatin1String("permission denied")))
+        meaning = QStringLiteral("這個帳號沒有使用這個資料庫的權限。");
+    else if (text.contains(QLatin1String("too many")))
+        meaning = QStringLiteral("資料庫伺服器的連線已滿，請稍後再試。");
+    else
+        meaning = QStringLiteral("無法連上資料庫伺服器（伺服器沒有啟動、位址錯誤，或網路不通）。");
+    return QStringLiteral("%1\n伺服器：%2\n（資料庫訊息：%3）").arg(meaning, shown, text);
+}
+
+bool isIntegerText(std::string_view t)
+{
+    for (char c : t)
+        if (c == '.' || c == 'e' || c == 'E' || c == 'N' || c == 'I' || c == 'n' || c == 'i')
+            return false;
+    return !t.empty();
+}
+
+} // namespace
+
+bool isServerUri(const QString& shop)
+{
+    return shop.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           shop.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString shownUri(const QString& uri)
+{
+    QUrl url(uri);
+    if (!url.isValid())
+        return uri;
+    url.setPassword({});
+    QString shown = url.toString();
+    static const QRegularExpression password(QStringLiteral("([?&])password=[^&]*&?"));
+    shown.replace(password, QStringLiteral("\\1"));
+    if (shown.endsWith(u'&') || shown.endsWith(u'?'))
+        shown.chop(1);
+    return shown;
+}
+
+Connection::Connection(const QString& uri) : m_uri(shownUri(uri))
+{
+    m_conn = PQconnectdb(uri.toUtf8().constData());
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString message = connectionMessage(m_conn, m_uri);
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw DbError(message, SQLITE_CANTOPEN);
+    }
+    PQsetClientEncoding(m_conn, "UTF8");
+    // The program's functions (now, today …) stand before the server's own of the same name; dates
+    // read back in the file's form, in the program's own time zone.
+    QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (zone.isEmpty() || !QTimeZone(zone).isValid())
+        zone = "UTC";
+    script("SET search_path = public, pg_catalog; SET DateStyle = ISO, YMD; SET TimeZone = '" + zone +
+           "'; SET extra_float_digits = 1;");
+}
+
+Connection::~Connection()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+void Connection::raise(PGresult* res)
+{
+    const QString state = serverText(res, PG_DIAG_SQLSTATE);
+    QString text = res ? serverText(res, PG_DIAG_MESSAGE_PRIMARY) : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    int code = state.isEmpty() ? SQLITE_IOERR : codeOf(state);
+    if (PQstatus(m_conn) == CONNECTION_BAD)
+        code = SQLITE_IOERR;
+    if ((code & 0xff) == SQLITE_CONSTRAINT)
+        text = constraintText(res, code);
+    if (res)
+        PQclear(res);
+    throw DbError(EngineMessages::describe(code, text), code);
+}
+
+void Connection::syncClock()
+{
+    const QString moment = Clock::isFrozen() ? toDbText(Clock::now()) : QString();
+    if (moment == m_clockSent)
+        return;
+    const QByteArray value = moment.toUtf8();
+    const char* values[] = {value.constData()};
+    PGresult* res = PQexecParams(m_conn, "SELECT set_config('bookrental.now', $1, false)", 1, nullptr, values,
+                                 nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        raise(res);
+    PQclear(res);
+    m_clockSent = moment;
+}
+
+const Prepared& Connection::prepare(const QString& sql)
+{
+    auto it = m_prepared.constFind(sql);
+    if (it != m_prepared.cend())
+        return *it;
+    const PgDialect::Translated t = PgDialect::translate(sql);
+    Prepared p;
+    p.name = "s" + QByteArray::number(m_prepared.size() + 1);
+    p.params = t.names;
+    const QString head = sql.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toUpper();
+    p.insert = head == QLatin1String("INSERT") && !sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
+    p.write = head == QLatin1String("INSERT") || head == QLatin1String("UPDATE") || head == QLatin1String("DELETE") ||
+              head == QLatin1String("WITH");
+    p.namesRowId = p.insert || sql.contains(QLatin1String("rowid"), Qt::CaseInsensitive);
+    QByteArray text = t.text;
+    if (p.insert)
+        text += " RETURNING rowid";
+    PGresult* res = PQprepare(m_conn, p.name.constData(), text.constData(), 0, nullptr);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK)
+        raise(res);
+    PQclear(res);
+    return *m_prepared.insert(sql, p);
+}
+
+std::unique_ptr<Result> Connection::run(const Prepared& p, const QVector<QByteArray>& values,
+                                        const QVector<bool>& nulls, bool inTransaction)
+{
+    syncClock();
+    std::vector<const char*> args(values.size());
+    for (int i = 0; i < values.size(); ++i)
+        args[i] = nulls[i] ? nullptr : values[i].constData();
+    if (inTransaction && p.write)
+        return runGuarded(p, args, p.namesRowId);
+    PGresult* res = PQexecPrepared(m_conn, p.name.constData(), int(args.size()), args.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(res);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        raise(res);
+    return std::make_unique<Result>(res, *this, p.namesRowId);
+}
+
+// A failed statement spoils the server's whole transaction, where the file's engine undoes the
+// statement alone. A write inside a transaction therefore runs in a savepoint of its own, sent
+// with it in one pipeline (one round trip, not three).
+std::unique_ptr<Result> Connection::runGuarded(const Prepared& p, const std::vector<const char*>& args,
+                                               bool namesRowId)
+{
+    if (!PQenterPipelineMode(m_conn))
+        raise(nullptr);
+    PQsendQueryParams(m_conn, "SAVEPOINT stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQsendQueryPrepared(m_conn, p.name.constData(), int(args.size()), args.data(), nullptr, nullptr, 0);
+    PQsendQueryParams(m_conn, "RELEASE SAVEPOINT stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQpipelineSync(m_conn);
+    PGresult* mine = nullptr;  // the statement's result
+    PGresult* failed = nullptr; // the first error
+    int command = 0;
+    for (;;) {
+        PGresult* r = PQgetResult(m_conn);
+        if (!r) {
+            if (PQstatus(m_conn) == CONNECTION_BAD)
+                break;
+            ++command;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (status == PGRES_FATAL_ERROR && !failed) {
+            failed = r;
+        } else if (command == 1 && !mine && status != PGRES_PIPELINE_ABORTED) {
+            mine = r;
+        } else {
+            PQclear(r);
+        }
+    }
+    PQexitPipelineMode(m_conn);
+    if (failed || !mine) {
+        if (mine)
+            PQclear(mine);
+        if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+            PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT stmt; RELEASE SAVEPOINT stmt"));
+        raise(failed);
+    }
+    return std::make_unique<Result>(mine, *this, namesRowId);
+}
+
+void Connection::script(const QByteArray& sql)
+{
+    PGresult* res = PQexec(m_conn, sql.constData());
+    const ExecStatusType status = PQresultStatus(res);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
+        raise(res);
+    PQclear(res);
+}
+
+bool Connection::idle() const { return PQtransactionStatus(m_conn) == PQTRANS_IDLE; }
+
+bool Connection::aborted() const { return PQtransactionStatus(m_conn) == PQTRANS_INERROR; }
+
+QString Connection::declType(unsigned table, int column)
+{
+    const quint64 key = (quint64(table) << 16) | quint64(column);
+    auto it = m_declTypes.constFind(key);
+    if (it != m_declTypes.cend())
+        return *it;
+    const QByteArray t = QByteArray::number(table), c = QByteArray::number(column);
+    const char* values[] = {t.constData(), c.constData()};
+    PGresult* res = PQexecParams(m_conn,
+                                 "SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                 "WHERE a.attrelid = $1::oid AND a.attnum = $2::int2",
+                                 2, nullptr, values, nullptr, nullptr, 0);
+    QString type;
+    if (PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1)
+        type = Schema::declType(QString::fromUtf8(PQgetvalue(res, 0, 0)), QString::fromUtf8(PQgetvalue(res, 0, 1)));
+    PQclear(res);
+    m_declTypes.insert(key, type);
+    return type;
+}
+
+// ---------------------------------------------------------------------------
+
+Result::Result(PGresult* res, Connection& conn, bool namesRowId) : m_res(res), m_conn(conn)
+{
+    m_rows = PQntuples(res);
+    m_changed = QByteArray(PQcmdTuples(res)).toInt();
+    bool rowIdSeen = false;
+    for (int i = 0, n = PQnfields(res); i < n; ++i) {
+        if (qstrcmp(PQfname(res, i), "rowid") == 0) {
+            if (!namesRowId || rowIdSeen)
+                continue;
+            rowIdSeen = true;
+        }
+        m_columns.push_back(i);
+        m_types.push_back(PQftype(res, i));
+    }
+}
+
+Result::~Result() { PQclear(m_res); }
+
+int Result::columns() const { return int(m_columns.size()); }
+
+QString Result::columnName(int i) const { return QString::fromUtf8(PQfname(m_res, m_columns[i])); }
+
+QString Result::declType(int i) const
+{
+    const Oid table = PQftable(m_res, m_columns[i]);
+    return table == InvalidOid ? QString() : m_conn.declType(table, PQftablecol(m_res, m_columns[i]));
+}
+
+bool Result::isNull(int row, int i) const { return PQgetisnull(m_res, row, m_columns[i]); }
+
+std::string_view Result::text(int row, int i) const
+{
+    const int c = m_columns[i];
+    return std::string_view(PQgetvalue(m_res, row, c), std::size_t(PQgetlength(m_res, row, c)));
+}
+
+QVariant Result::value(int row, int i) const
+{
+    if (isNull(row, i))
+        return {};
+    const std::string_view t = text(row, i);
+    switch (m_types[i]) {
+    case kBool:
+        return qlonglong(t == "t" ? 1 : 0);
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return QByteArray::fromRawData(t.data(), qsizetype(t.size())).toLongLong();
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        if (isIntegerText(t))
+            return QByteArray::fromRawData(t.data(), qsizetype(t.size())).toLongLong();
+        return QByteArray::fromRawData(t.data(), qsizetype(t.size())).toDouble();
+    case kBytea: {
+        size_t n = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(t.data()), &n);
+        const QByteArray out(reinterpret_cast<const char*>(raw), qsizetype(n));
+        PQfreemem(raw);
+        return out;
+    }
+    default:
+        return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    }
+}
+
+} // namespace Pg

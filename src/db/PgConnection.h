@@ -1,0 +1,89 @@
+// The connection to a shop on a PostgreSQL server, on libpq: statements prepared once per text
+// (rewritten by PgDialect), values passed and read as text, the server's errors turned into the
+// same DbError codes and texts as the file's, and the program's clock handed to the server's
+// now() and today() whenever it moved.
+#pragma once
+
+#include "db/Database.h"
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace Pg {
+
+// True when the shop is named by a connection URI rather than a file.
+bool isServerUri(const QString& shop);
+// The URI without its password, as the program may show and keep it.
+QString shownUri(const QString& uri);
+
+struct Prepared {
+    QByteArray name;
+    QStringList params;
+    bool insert = false; // an INSERT: the rows' ids come back (RETURNING rowid)
+    bool write = false;  // changes rows: inside a transaction it runs in a savepoint of its own
+    bool namesRowId = false; // asks for row ids itself: those a "*" brings along are left out
+};
+
+class Result;
+
+class Connection {
+public:
+    explicit Connection(const QString& uri);
+    ~Connection();
+
+    const Prepared& prepare(const QString& sql);
+    // Runs a prepared statement.
+    std::unique_ptr<Result> run(const Prepared& p, const QVector<QByteArray>& values, const QVector<bool>& nulls,
+                                bool inTransaction);
+    // Runs statements without parameters (already in the server's dialect).
+    void script(const QByteArray& sql);
+    bool idle() const;    // not inside a transaction
+    bool aborted() const; // the transaction failed and can only be rolled back
+    qint64 lastInsertId() const { return m_lastId; }
+    void setLastInsertId(qint64 id) { m_lastId = id; }
+    // The declared type of a table's column, in the file's words ("DATETEXT", "YESNO" …).
+    QString declType(unsigned table, int column);
+    QString uri() const { return m_uri; }
+
+    [[noreturn]] void raise(pg_result* res);
+
+private:
+    void syncClock();
+    std::unique_ptr<Result> runGuarded(const Prepared& p, const std::vector<const char*>& args, bool namesRowId);
+
+    pg_conn* m_conn = nullptr;
+    QString m_uri;
+    QHash<QString, Prepared> m_prepared;
+    QHash<quint64, QString> m_declTypes;
+    qint64 m_lastId = 0;
+    QString m_clockSent = QStringLiteral("?");
+};
+
+class Result {
+public:
+    Result(pg_result* res, Connection& conn, bool namesRowId);
+    ~Result();
+    int rows() const { return m_rows; }
+    int columns() const;
+    QString columnName(int i) const;
+    QString declType(int i) const;
+    bool isNull(int row, int i) const;
+    std::string_view text(int row, int i) const;
+    QVariant value(int row, int i) const;
+    int changed() const { return m_changed; }
+
+private:
+    pg_result* m_res;
+    Connection& m_conn;
+    int m_rows = 0;
+    int m_changed = 0;
+    std::vector<int> m_columns; // the result's columns shown, without the row ids a "*" brought
+    std::vector<unsigned> m_types;
+};
+
+} // namespace Pg
