@@ -188,6 +188,33 @@ Translated translate(const QString& sql)
         }
     }
 
+    // A subquery in FROM or JOIN without a name: the server wants one.
+    QSet<int> unnamed, separatorAt;
+    {
+        static const QSet<QString> follows = {
+            QStringLiteral("where"), QStringLiteral("order"), QStringLiteral("group"), QStringLiteral("limit"),
+            QStringLiteral("join"),  QStringLiteral("left"),  QStringLiteral("inner"), QStringLiteral("cross"),
+            QStringLiteral("on"),    QStringLiteral("union"), QStringLiteral("having"), QStringLiteral("natural"),
+            QStringLiteral("except"), QStringLiteral("intersect")};
+        for (int i = 0; i < n; ++i) {
+            if (!isSymbol(i, u'(') || closeOf[i] < 0)
+                continue;
+            int before = i - 1;
+            while (before >= 0 && tokens[before].kind == Kind::Space)
+                --before;
+            if (!(before >= 0 && (isWord(before, "from") || isWord(before, "join"))))
+                continue;
+            const int inner = nextSolid(i);
+            if (!(isWord(inner, "select") || isWord(inner, "with")))
+                continue;
+            const int after = nextSolid(closeOf[i]);
+            const bool named = after < n && ((tokens[after].kind == Kind::Word && !follows.contains(text(after).toLower())) ||
+                                             tokens[after].kind == Kind::Quoted);
+            if (!named)
+                unnamed.insert(closeOf[i]);
+        }
+    }
+
     Translated out;
     QString s;
     s.reserve(sql.size() + 32);
@@ -244,7 +271,11 @@ Translated translate(const QString& sql)
                 inCast.push_back(castParen[i]);
             else if (isSymbol(i, u')') && !inCast.empty())
                 inCast.pop_back();
+            if (separatorAt.contains(i))
+                s += QStringLiteral(", ','");
             s += word == QLatin1String("==") ? QStringLiteral("=") : word;
+            if (isSymbol(i, u')') && unnamed.contains(i))
+                s += QStringLiteral(" AS subquery") + QString::number(i);
             break;
         case Kind::Word: {
             const QString lower = word.toLower();
@@ -264,6 +295,11 @@ Translated translate(const QString& sql)
             if (call) {
                 if (lower == QLatin1String("ifnull"))
                     s += QStringLiteral("coalesce");
+                else if (lower == QLatin1String("group_concat")) {
+                    s += QStringLiteral("string_agg");
+                    if (commas[after] == 0) // the file's default separator
+                        separatorAt.insert(closeOf[after]);
+                }
                 else if ((lower == QLatin1String("min") || lower == QLatin1String("max")) && commas[after] > 0)
                     s += lower == QLatin1String("min") ? QStringLiteral("least") : QStringLiteral("greatest");
                 else

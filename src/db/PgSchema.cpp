@@ -33,7 +33,8 @@ QString columnDdl(const Table& t, const Column& c)
         s += QStringLiteral("citext");
         break;
     case Type::Int16:
-        s += QStringLiteral("integer DEFAULT 0") + check(QStringLiteral("%1 BETWEEN -32768 AND 32767").arg(n));
+        // 64 bits wide as the file's numbers, so any whole number reaches the range check.
+        s += QStringLiteral("bigint DEFAULT 0") + check(QStringLiteral("%1 BETWEEN -32768 AND 32767").arg(n));
         break;
     case Type::Int32:
         s += QStringLiteral("bigint") + (c.unique || Schema::isAddedColumn(t, c) ? QString() : QStringLiteral(" DEFAULT 0")) +

@@ -334,6 +334,8 @@ void insertStarterRows(Database& db)
 
 QStringList missing(Database& db)
 {
+    if (db.server())
+        return PgSchema::missing(db);
     QStringList out;
     for (const Table& t : tables()) {
         Statement st(db, QStringLiteral("SELECT name FROM pragma_table_info(:t)"));
