@@ -2,10 +2,12 @@
 
 #include "app/AutoBackup.h"
 #include "app/CommandLine.h"
+#include "app/CopyCommand.h"
 #include "app/ImportCommand.h"
 #include "app/LabelCommand.h"
 #include "app/RegisterWindows.h"
 #include "app/ShopLock.h"
+#include "db/PgConnection.h"
 #include "core/Backups.h"
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
@@ -54,6 +56,7 @@ int runApplication(int argc, char** argv)
     const CommandLine::Options options = CommandLine::parse(CommandLine::fromArgv(argc, argv));
     int status = 0;
     if (runImportCommand(argc, argv, &status) || runLabelCommand(argc, argv, &status) ||
+        runCopyCommand(argc, argv, &status) ||
         CommandLine::answer(options, &status))
         return status;
     if (!haveDisplay()) {
@@ -82,24 +85,28 @@ int runApplication(int argc, char** argv)
 
     // A second program on the same file would remove the first one's pending rentals: refuse it
     // before the file is opened. The lock outlives every connection to the file (declared first).
-    ShopLock lock(path);
+    // A server takes several programs at once and keeps its own files.
+    const bool onServer = Pg::isServerUri(path);
+    ShopLock lock(onServer ? QString() : path);
     const auto askTakeOver = [](const QString& question) {
         // Taking over from a computer that may still be working can damage the file: "否" is the default.
         QMessageBox box(QMessageBox::Warning, Prompts::kAppTitle, question, QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
     };
-    if (const ShopLock::Result locked = lock.tryLock(askTakeOver); locked != ShopLock::Result::Locked) {
+    if (const ShopLock::Result locked = onServer ? ShopLock::Result::Locked : lock.tryLock(askTakeOver);
+        locked != ShopLock::Result::Locked) {
         std::fprintf(stderr, "%s\n", qPrintable(lock.message()));
         Prompts::msgBox(lock.message(), Prompts::kAppTitle,
                         locked == ShopLock::Result::Declined ? QStringLiteral("Inf") : QStringLiteral("Err"));
         Prompts::setHandler(nullptr);
         return 1;
     }
-    if (lock.created())
+    if (!onServer && lock.created())
         Schema::expectNewShop(path);
     // What a backup or a restore killed on its way left behind.
-    Backups::tidy(path);
+    if (!onServer)
+        Backups::tidy(path);
 
     std::unique_ptr<TCustomerData> data;
     try {
@@ -111,7 +118,9 @@ int runApplication(int argc, char** argv)
         return 1;
     }
     if (data->created())
-        Prompts::msgBox(QStringLiteral("已建立新的資料庫：\n%1").arg(QDir(path).absolutePath()), Prompts::kAppTitle,
+        Prompts::msgBox(QStringLiteral("已建立新的資料庫：\n%1")
+                            .arg(onServer ? data->dADOConnection1().path() : QDir(path).absolutePath()),
+                        Prompts::kAppTitle,
                         QStringLiteral("Inf"));
     TDMMain dm;
     // A clock set back would write the rows from now on into a period a hand-over already closed.
@@ -138,10 +147,12 @@ int runApplication(int argc, char** argv)
     desk->show();
     desk->activateWindow(); // the clerk types at once, also where no window manager hands out the focus
     AutoBackup backups(path);
-    backups.startDaily();
+    if (!onServer)
+        backups.startDaily();
     const int rc = app.exec();
     delete desk.data();
-    backups.atClose();
+    if (!onServer)
+        backups.atClose();
     Prompts::setHandler(nullptr);
     return rc;
 }

@@ -87,6 +87,8 @@ QString usage()
     return QStringLiteral("用法：\n"
                           "  bookrental [資料檔]            開啟租書系統（不指定時為目前資料夾的 BookDB.mdb；\n"
                           "                                 檔案不存在時建立新的資料庫）\n"
+                          "  bookrental postgresql://帳號@主機/資料庫\n"
+                          "                                 開啟資料庫伺服器上的商店（密碼取自 ~/.pgpass 或 PGPASSWORD）\n"
                           "  bookrental --check [資料檔]    檢查資料檔，不需要圖形畫面；結束狀態 0 表示資料一致，\n"
                           "                                 1 表示發現錯誤，2 表示無法檢查\n"
                           "  bookrental --import books|customers 檔案 資料檔\n"
@@ -94,6 +96,8 @@ QString usage()
                           "                                 全部匯入，1 表示有資料被拒絕而沒有寫入，2 表示無法匯入\n"
                           "  bookrental --labels 資料檔 輸出.pdf 條碼…\n"
                           "                                 把指定書本的條碼標籤寫成 PDF\n"
+                          "  bookrental --copy 來源 目的    把資料檔複製到伺服器上空的資料庫，或把伺服器上的資料\n"
+                          "                                 複製成新的資料檔（伺服器寫成 postgresql://帳號@主機/資料庫）\n"
                           "  bookrental --help              顯示這段說明\n"
                           "  bookrental --version           顯示版本\n"
                           "名稱以「-」開頭的資料檔，寫在「--」之後：bookrental -- -店.mdb\n");

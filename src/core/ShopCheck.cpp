@@ -1,6 +1,7 @@
 #include "core/ShopCheck.h"
 
 #include "db/Database.h"
+#include "db/PgConnection.h"
 #include "db/Schema.h"
 
 #include <QElapsedTimer>
@@ -93,10 +94,11 @@ Report run(Database& db, int rowsListed)
                 QStringLiteral("不是本系統的資料庫檔案（缺少 %1）").arg(gone.mid(0, 5).join(QStringLiteral("、")));
             return r;
         }
-        collect(
-            db, r, QStringLiteral("資料庫完整性檢查"), true,
-            QStringLiteral("SELECT integrity_check FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
-            [](const Statement& s) { return str(s, 0); }, rowsListed);
+        if (!db.server()) // a server keeps its own pages sound
+            collect(
+                db, r, QStringLiteral("資料庫完整性檢查"), true,
+                QStringLiteral("SELECT integrity_check FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
+                [](const Statement& s) { return str(s, 0); }, rowsListed);
 
         collect(
             db, r, QStringLiteral("書的出借本數與未還的借閱不符"), true,
@@ -177,6 +179,16 @@ Report run(Database& db, int rowsListed)
 
 Report checkFile(const QString& path, int rowsListed, const std::atomic<bool>* stop)
 {
+    if (Pg::isServerUri(path)) {
+        try {
+            Database db(path);
+            return run(db, rowsListed);
+        } catch (const DbError& e) {
+            Report r;
+            r.error = e.text();
+            return r;
+        }
+    }
     if (!QFileInfo(path).isFile()) {
         Report r;
         r.error = QStringLiteral("找不到資料庫檔案 %1").arg(QFileInfo(path).absoluteFilePath());

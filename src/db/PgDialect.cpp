@@ -119,6 +119,11 @@ QString unquoted(const QString& quoted)
     return inner;
 }
 
+QString unquotedString(const QString& literal)
+{
+    return literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
 QString quote(const QString& name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -188,8 +193,34 @@ Translated translate(const QString& sql)
         }
     }
 
+    // CAST(x AS INTEGER) reads the leading digits of a text as the file does ("12a" 12, "abc" 0),
+    // where the server's cast would fail: it becomes integer_of(x).
+    QSet<int> skipped, integerCasts;
+    for (int i = 0; i < n; ++i) {
+        if (!isWord(i, "cast"))
+            continue;
+        const int p = nextSolid(i);
+        if (!isSymbol(p, u'(') || closeOf[p] < 0)
+            continue;
+        int depth = 0, as = -1;
+        for (int j = p + 1; j < closeOf[p]; ++j) {
+            if (isSymbol(j, u'('))
+                ++depth;
+            else if (isSymbol(j, u')'))
+                --depth;
+            else if (depth == 0 && isWord(j, "as"))
+                as = j;
+        }
+        const int type = as < 0 ? n : nextSolid(as);
+        if (as >= 0 && (isWord(type, "integer") || isWord(type, "int")) && nextSolid(type) == closeOf[p]) {
+            integerCasts.insert(i);
+            for (int j = as; j <= type; ++j)
+                skipped.insert(j);
+        }
+    }
+
     // A subquery in FROM or JOIN without a name: the server wants one.
-    QSet<int> unnamed, separatorAt;
+    QSet<int> unnamed;
     {
         static const QSet<QString> follows = {
             QStringLiteral("where"), QStringLiteral("order"), QStringLiteral("group"), QStringLiteral("limit"),
@@ -222,10 +253,43 @@ Translated translate(const QString& sql)
     // A table made by a statement (tests and tools make their own) gets the row id every table of
     // the file has, and whole numbers of 64 bits as the file's.
     int tableOpen = -1; // the "(" of a CREATE TABLE's columns
+    int openCases = 0;
     bool statementStart = true;
     for (int i = 0; i < n; ++i) {
         const Token& t = tokens[i];
         const QString word = text(i);
+        if (skipped.contains(i))
+            continue;
+        if (integerCasts.contains(i)) {
+            s += QStringLiteral("integer_of");
+            continue;
+        }
+        if (isWord(i, "glob") && nextSolid(i) < n && tokens[nextSolid(i)].kind == Kind::String) {
+            // GLOB 'pattern': the file's pattern as the server's regular expression, whole text.
+            const int p = nextSolid(i);
+            const QString glob = unquotedString(text(p));
+            QString re = QStringLiteral("^");
+            for (int k = 0; k < glob.size(); ++k) {
+                const QChar c = glob.at(k);
+                if (c == u'*')
+                    re += QStringLiteral(".*");
+                else if (c == u'?')
+                    re += QLatin1Char('.');
+                else if (c == u'[') {
+                    const int e = int(glob.indexOf(u']', k + 1));
+                    const QString set = glob.mid(k, e < 0 ? -1 : e - k + 1);
+                    re += set;
+                    k = e < 0 ? int(glob.size()) : e;
+                } else if (QStringLiteral(".^$+(){}|\\").contains(c))
+                    re += QLatin1Char('\\') + c;
+                else
+                    re += c;
+            }
+            re += QLatin1Char('$');
+            s += QStringLiteral("~ '") + QString(re).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            i = p;
+            continue;
+        }
         if (t.kind != Kind::Space) {
             if (statementStart && isWord(i, "create") && isWord(nextSolid(i), "table")) {
                 int p = nextSolid(i);
@@ -249,16 +313,12 @@ Translated translate(const QString& sql)
             }
         }
         switch (t.kind) {
-        case Kind::Param: {
-            const QString name = word.mid(1).toLower();
-            int k = int(out.names.indexOf(name));
-            if (k < 0) {
-                out.names << name;
-                k = int(out.names.size()) - 1;
-            }
-            s += QLatin1Char('$') + QString::number(k + 1);
+        case Kind::Param:
+            // Each place of a name is a parameter of its own: the server gives a parameter one type,
+            // and ":Price + 1" beside "Price = :Price" would give it two.
+            out.names << word.mid(1).toLower();
+            s += QLatin1Char('$') + QString::number(out.names.size());
             break;
-        }
         case Kind::Quoted: {
             const QString name = unquoted(word);
             const QString declared = declaredName(name);
@@ -271,8 +331,6 @@ Translated translate(const QString& sql)
                 inCast.push_back(castParen[i]);
             else if (isSymbol(i, u')') && !inCast.empty())
                 inCast.pop_back();
-            if (separatorAt.contains(i))
-                s += QStringLiteral(", ','");
             s += word == QLatin1String("==") ? QStringLiteral("=") : word;
             if (isSymbol(i, u')') && unnamed.contains(i))
                 s += QStringLiteral(" AS subquery") + QString::number(i);
@@ -280,8 +338,63 @@ Translated translate(const QString& sql)
         case Kind::Word: {
             const QString lower = word.toLower();
             const int after = nextSolid(i);
+            // "a IS b" compares values in the file, NULL included; the server says so in words.
+            if (lower == QLatin1String("is")) {
+                const auto plain = [&](int k) {
+                    return isWord(k, "null") || isWord(k, "true") || isWord(k, "false") || isWord(k, "distinct") ||
+                           isWord(k, "unknown");
+                };
+                if (isWord(after, "not") && !plain(nextSolid(after))) {
+                    s += QStringLiteral("IS DISTINCT FROM");
+                    i = after;
+                    break;
+                }
+                if (!isWord(after, "not") && !plain(after)) {
+                    s += QStringLiteral("IS NOT DISTINCT FROM");
+                    break;
+                }
+            }
             if (lower == QLatin1String("collate") && isWord(after, "nocase")) {
                 i = after;
+                break;
+            }
+            if (lower == QLatin1String("collate") && isWord(after, "binary")) { // compared as written
+                s += QStringLiteral("::text");
+                i = after;
+                break;
+            }
+            if (lower == QLatin1String("case"))
+                ++openCases;
+            if (lower == QLatin1String("cross") && isWord(after, "join")) {
+                // The file takes CROSS JOIN … ON as an inner join; the server wants it said so.
+                int depth = 0;
+                bool on = false;
+                for (int k = nextSolid(after); k < n; k = nextSolid(k)) {
+                    if (isSymbol(k, u'('))
+                        ++depth;
+                    else if (isSymbol(k, u')') && --depth < 0)
+                        break;
+                    if (depth > 0)
+                        continue;
+                    if (isWord(k, "on")) {
+                        on = true;
+                        break;
+                    }
+                    if (isSymbol(k, u',') || isWord(k, "join") || isWord(k, "where") || isWord(k, "group") ||
+                        isWord(k, "order") || isWord(k, "union") || isWord(k, "limit"))
+                        break;
+                }
+                s += on ? QStringLiteral("INNER") : word;
+                break;
+            }
+            if (lower == QLatin1String("end")) {
+                // END closes a CASE; elsewhere it is the column of that name.
+                if (openCases > 0) {
+                    --openCases;
+                    s += word;
+                } else {
+                    s += quote(declaredName(word));
+                }
                 break;
             }
             if (lower == QLatin1String("begin") && (isWord(after, "immediate") || isWord(after, "deferred") ||
@@ -295,11 +408,7 @@ Translated translate(const QString& sql)
             if (call) {
                 if (lower == QLatin1String("ifnull"))
                     s += QStringLiteral("coalesce");
-                else if (lower == QLatin1String("group_concat")) {
-                    s += QStringLiteral("string_agg");
-                    if (commas[after] == 0) // the file's default separator
-                        separatorAt.insert(closeOf[after]);
-                }
+
                 else if ((lower == QLatin1String("min") || lower == QLatin1String("max")) && commas[after] > 0)
                     s += lower == QLatin1String("min") ? QStringLiteral("least") : QStringLiteral("greatest");
                 else

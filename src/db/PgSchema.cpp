@@ -83,6 +83,19 @@ CREATE OR REPLACE FUNCTION public.substr(timestamp, integer) RETURNS text LANGUA
   $$ SELECT substr(to_char($1, 'YYYY-MM-DD HH24:MI:SS'), $2) $$;
 CREATE OR REPLACE FUNCTION public.substr(timestamp, integer, integer) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS
   $$ SELECT substr(to_char($1, 'YYYY-MM-DD HH24:MI:SS'), $2, $3) $$;
+CREATE OR REPLACE FUNCTION public.substr(bigint, integer) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS
+  $$ SELECT substr($1::text, $2) $$;
+CREATE OR REPLACE FUNCTION public.substr(bigint, integer, integer) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS
+  $$ SELECT substr($1::text, $2, $3) $$;
+-- The program passes lists of row ids as a JSON array.
+CREATE OR REPLACE FUNCTION public.json_each(text) RETURNS TABLE(value bigint) LANGUAGE sql IMMUTABLE AS
+  $$ SELECT e::bigint FROM jsonb_array_elements_text(coalesce($1, '[]')::jsonb) AS e $$;
+CREATE OR REPLACE FUNCTION public.concat_step(text, anyelement, text) RETURNS text LANGUAGE sql IMMUTABLE AS
+  $$ SELECT CASE WHEN $2 IS NULL THEN $1 WHEN $1 IS NULL THEN $2::text ELSE $1 || $3 || $2::text END $$;
+CREATE OR REPLACE FUNCTION public.concat_step(text, anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS
+  $$ SELECT public.concat_step($1, $2, ',') $$;
+CREATE OR REPLACE AGGREGATE public.group_concat(anyelement, text) (SFUNC = public.concat_step, STYPE = text);
+CREATE OR REPLACE AGGREGATE public.group_concat(anyelement) (SFUNC = public.concat_step, STYPE = text);
 CREATE OR REPLACE FUNCTION public.count_true(bigint, boolean) RETURNS bigint LANGUAGE sql IMMUTABLE AS
   $$ SELECT CASE WHEN $2 IS NULL THEN $1 ELSE coalesce($1, 0) + CASE WHEN $2 THEN 1 ELSE 0 END END $$;
 CREATE OR REPLACE AGGREGATE public.sum(boolean) (SFUNC = public.count_true, STYPE = bigint);
@@ -93,6 +106,12 @@ BEGIN
   IF m IS NULL OR $2 IS NULL THEN RETURN $1; END IF;
   RETURN m[1] || CASE WHEN m[3] = '' THEN $2::text ELSE lpad($2::text, m[3]::int, CASE WHEN m[2] = '0' THEN '0' ELSE ' ' END) END || m[4];
 END $$;
+CREATE OR REPLACE FUNCTION public.integer_of(text) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+  $$ SELECT CASE WHEN $1 IS NULL THEN NULL
+                 ELSE coalesce(trunc(substring($1 from '^\s*[-+]?[0-9]+(?:\.[0-9]*)?')::numeric)::bigint, 0) END $$;
+CREATE OR REPLACE FUNCTION public.integer_of(double precision) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+  $$ SELECT trunc($1)::bigint $$;
+CREATE OR REPLACE FUNCTION public.integer_of(bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
 CREATE OR REPLACE FUNCTION public.printf(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS
   $$ SELECT replace($1, '%s', coalesce($2, '')) $$;
 )SQL";

@@ -296,12 +296,17 @@ QString ddl()
     return s;
 }
 
+void createTables(Database& db)
+{
+    db.execScript(ddl());
+    db.execScript(QStringLiteral("PRAGMA application_id = 1112232513;")); // "BKRA"
+}
+
 void create(Database& db)
 {
     Transaction tx(db);
-    db.execScript(ddl());
+    createTables(db);
     insertStarterRows(db);
-    db.execScript(QStringLiteral("PRAGMA application_id = 1112232513;")); // "BKRA"
     tx.commit();
 }
 

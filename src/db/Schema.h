@@ -70,6 +70,8 @@ QString ddl();
 
 // Creates every table and index, and the rows a new shop needs to start.
 void create(Database& db);
+// Creates every table and index of a new file, with no row.
+void createTables(Database& db);
 void insertStarterRows(Database& db);
 
 // Empty when the database holds every table and column of ours; otherwise what is missing.
