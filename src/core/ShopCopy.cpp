@@ -18,7 +18,7 @@ namespace ShopCopy {
 namespace {
 
 constexpr int kBlock = 2000; // rows read at a time from the source
-constexpr int kBatch = 200;  // rows written by one statement
+constexpr int kBatch = 32;   // rows written by one statement (the file looks parameters up by name one by one)
 
 QString q(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
