@@ -147,6 +147,8 @@ Connection::Connection(const QString& uri) : m_uri(shownUri(uri))
         throw DbError(message, SQLITE_CANTOPEN);
     }
     PQsetClientEncoding(m_conn, "UTF8");
+    // The server's notices ("already exists, skipping") are for its log, not the clerk's terminal.
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
     // The program's functions (now, today …) stand before the server's own of the same name; dates
     // read back in the file's form, in the program's own time zone.
     QByteArray zone = QTimeZone::systemTimeZoneId();
