@@ -4,6 +4,7 @@
 #include "catalogue/BookImport.h"
 #include "core/DataImport.h"
 #include "customers/GuestImport.h"
+#include "db/PgConnection.h"
 #include "db/Schema.h"
 
 #include <QCoreApplication>
@@ -32,13 +33,15 @@ int run(const QString& what, const QString& file, const QString& shop)
         say(stderr, error);
         return 2;
     }
-    if (!QFileInfo::exists(shop)) {
+    const bool onServer = Pg::isServerUri(shop); // a server takes several programs at once
+    if (!onServer && !QFileInfo::exists(shop)) {
         say(stderr, QStringLiteral("找不到資料檔「%1」。").arg(shop));
         return 2;
     }
     // One program per shop file: while the desk has the shop open, the import refuses and says who has it.
-    ShopLock lock(shop);
-    if (const ShopLock::Result locked = lock.tryLock(); locked != ShopLock::Result::Locked) {
+    ShopLock lock(onServer ? QString() : shop);
+    if (const ShopLock::Result locked = onServer ? ShopLock::Result::Locked : lock.tryLock();
+        locked != ShopLock::Result::Locked) {
         say(stderr, lock.message());
         return 2;
     }

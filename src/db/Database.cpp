@@ -584,10 +584,9 @@ void Database::rollback()
 
 ChangeMark ChangeMark::of(Database& db)
 {
-    // On a server: its write-ahead log moves with every write of anybody (of other databases too,
-    // which only costs a needless re-read).
+    // On a server: the counter every write to the shop's tables moves, by any program.
     if (db.server())
-        return {db.scalar(QStringLiteral("SELECT pg_current_wal_insert_lsn() - '0/0'")).toLongLong(), 0};
+        return {db.scalar(QStringLiteral("SELECT last_value FROM public.shop_changes")).toLongLong(), 0};
     // The engine counts other connections' commits in data_version and this one's writes apart.
     return {db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(), qint64(sqlite3_total_changes64(db.handle()))};
 }

@@ -327,6 +327,17 @@ Translated translate(const QString& sql)
             break;
         }
         case Kind::Symbol:
+            // "ORDER BY +Code": the file's way of keeping an index out of the order; the server's
+            // planner needs no such hint, and has no unary plus for text.
+            if (isSymbol(i, u'+')) {
+                int before = i - 1;
+                while (before >= 0 && tokens[before].kind == Kind::Space)
+                    --before;
+                const int after = nextSolid(i);
+                if (before >= 0 && (isWord(before, "by") || isSymbol(before, u',')) && after < n &&
+                    (tokens[after].kind == Kind::Word || tokens[after].kind == Kind::Quoted))
+                    break;
+            }
             if (isSymbol(i, u'('))
                 inCast.push_back(castParen[i]);
             else if (isSymbol(i, u')') && !inCast.empty())

@@ -96,6 +96,11 @@ CREATE OR REPLACE FUNCTION public.concat_step(text, anyelement) RETURNS text LAN
   $$ SELECT public.concat_step($1, $2, ',') $$;
 CREATE OR REPLACE AGGREGATE public.group_concat(anyelement, text) (SFUNC = public.concat_step, STYPE = text);
 CREATE OR REPLACE AGGREGATE public.group_concat(anyelement) (SFUNC = public.concat_step, STYPE = text);
+-- Every write to the shop's tables moves this counter (at once, whatever becomes of the
+-- transaction): what a program keeps from its reads stays good while it stands still.
+CREATE SEQUENCE IF NOT EXISTS public.shop_changes;
+CREATE OR REPLACE FUNCTION public.note_change() RETURNS trigger LANGUAGE plpgsql AS
+  $$ BEGIN PERFORM nextval('public.shop_changes'); RETURN NULL; END $$;
 CREATE OR REPLACE FUNCTION public.count_true(bigint, boolean) RETURNS bigint LANGUAGE sql IMMUTABLE AS
   $$ SELECT CASE WHEN $2 IS NULL THEN $1 ELSE coalesce($1, 0) + CASE WHEN $2 THEN 1 ELSE 0 END END $$;
 CREATE OR REPLACE AGGREGATE public.sum(boolean) (SFUNC = public.count_true, STYPE = bigint);
@@ -115,6 +120,16 @@ CREATE OR REPLACE FUNCTION public.integer_of(bigint) RETURNS bigint LANGUAGE sql
 CREATE OR REPLACE FUNCTION public.printf(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS
   $$ SELECT replace($1, '%s', coalesce($2, '')) $$;
 )SQL";
+
+QString triggersDdl()
+{
+    QString s;
+    for (const Table& t : Schema::tables())
+        s += QStringLiteral("CREATE OR REPLACE TRIGGER note_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %1 "
+                            "FOR EACH STATEMENT EXECUTE FUNCTION public.note_change();\n")
+                 .arg(q(t.name));
+    return s;
+}
 
 QString tablesDdl()
 {
@@ -153,7 +168,7 @@ QStringList columnsOf(Database& db, const QString& table)
 
 } // namespace
 
-QString ddl() { return QString::fromUtf8(kFunctions) + tablesDdl() + indexesDdl(false); }
+QString ddl() { return QString::fromUtf8(kFunctions) + tablesDdl() + indexesDdl(false) + triggersDdl(); }
 
 bool isEmpty(Database& db)
 {
@@ -196,7 +211,7 @@ void upgrade(Database& db)
                 db.server()->script(
                     QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(q(t.name), columnDdl(t, c)).toUtf8());
     }
-    db.server()->script(indexesDdl(true).toUtf8());
+    db.server()->script((indexesDdl(true) + triggersDdl()).toUtf8());
     for (const QString& ix : Schema::replacedIndexes())
         db.server()->script(QStringLiteral("DROP INDEX IF EXISTS %1;").arg(ix.toLower()).toUtf8());
     tx.commit();

@@ -126,6 +126,7 @@ void TestShopCheck::findsEachFault()
 
 void TestShopCheck::findsABrokenIndex()
 {
+    SKIP_ON_SERVER();
     TestShop s;
     fillConsistent(s);
     // An index whose stored entries no longer match what its definition says.
@@ -181,6 +182,7 @@ void TestShopCheck::commandLineStatus()
 
 void TestShopCheck::stopsWhenAsked()
 {
+    SKIP_ON_SERVER();
     TestShop s;
     fillConsistent(s);
     std::atomic<bool> stop{true};

@@ -11,6 +11,7 @@
 #include "support/TestShop.h"
 
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -70,9 +71,11 @@ QString storedFigures(TestShop& shop, const QDate& day)
         return "none";
     QStringList out;
     for (int i = 0; i < st.columnCount(); ++i) {
-        const QString name = st.columnName(i);
-        if (kFigures.contains(name) && st.value(i).toLongLong() != 0)
-            out << name + "=" + QString::number(st.value(i).toLongLong());
+        // Field names hold without regard to case (a server spells "money" as "Money" does elsewhere).
+        const qsizetype k = kFigures.indexOf(QRegularExpression(QRegularExpression::escape(st.columnName(i)),
+                                                                 QRegularExpression::CaseInsensitiveOption));
+        if (k >= 0 && st.value(i).toLongLong() != 0)
+            out << kFigures[k] + "=" + QString::number(st.value(i).toLongLong());
     }
     return out.join(' ');
 }
