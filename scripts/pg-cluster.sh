@@ -4,7 +4,9 @@
 #                             a socket in DIR (and, with PG_TCP_PORT set, on that loopback port) and
 #                             prints the connection URI of its "postgres" database
 #   pg-cluster.sh stop DIR    stops it at once and removes DIR
-# The server refuses to run as root: as root the cluster belongs to the user "nobody".
+# The server refuses to run as root: as root the cluster belongs to the user "nobody". Where no
+# cluster can be made (BOOKRENTAL_NO_TEST_SERVER set, or a root that cannot run programs as another
+# user, as in some containers) "start" says why and exits with 77, which the tests take for "skip".
 set -euo pipefail
 
 bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
@@ -23,6 +25,12 @@ cmd="${1:-}"; dir="${2:-}"
 
 case "$cmd" in
 start)
+    if [ -n "${BOOKRENTAL_NO_TEST_SERVER:-}" ]; then
+        echo "No test server: BOOKRENTAL_NO_TEST_SERVER is set." >&2; exit 77
+    fi
+    if ! as_owner true 2>/dev/null; then
+        echo "No test server: running as root, and programs cannot run as the user nobody here." >&2; exit 77
+    fi
     mkdir -p "$dir"
     dir="$(cd "$dir" && pwd)"
     [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$dir"

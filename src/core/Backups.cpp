@@ -2,6 +2,7 @@
 
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "db/PgConnection.h"
 #include "db/EngineMessages.h"
 #include "db/Schema.h"
 
@@ -192,6 +193,11 @@ QString kindName(Kind kind)
     return {};
 }
 
+// The copies here are of shop files; a server keeps its own (pg_dump).
+const QString kServerBackups = QStringLiteral("這家店的資料在資料庫伺服器上：本程式的備份與還原只用於資料檔。\n"
+                                              "請用伺服器的備份（pg_dump、pg_restore），"
+                                              "或用 bookrental --copy 把資料複製成一個資料檔。");
+
 QString folderFor(const QString& shopPath)
 {
     return QFileInfo(shopPath).absoluteDir().filePath(QStringLiteral("backups"));
@@ -289,6 +295,8 @@ void copy(const QString& source, const QString& dest, const Progress& progress, 
 QString take(const QString& shopPath, Kind kind, const QString& folder, const Progress& progress,
              const QDateTime& moment)
 {
+    if (Pg::isServerUri(shopPath))
+        throw DbError(kServerBackups);
     const QString dir = folder.isEmpty() ? folderFor(shopPath) : folder;
     const bool made = !QFileInfo::exists(dir);
     if (!QDir().mkpath(dir))
@@ -416,6 +424,8 @@ Summary summarize(const QString& path)
 
 QString restore(const QString& shopPath, const QString& backupPath, const Stage& stage, const Progress& progress)
 {
+    if (Pg::isServerUri(shopPath))
+        throw DbError(kServerBackups);
     const QString shown = QDir::toNativeSeparators(backupPath);
     const auto say = [&](const QString& what) {
         if (stage)
