@@ -195,9 +195,9 @@ void Connection::syncClock()
 
 const Prepared& Connection::prepare(const QString& sql)
 {
-    auto it = m_prepared.constFind(sql);
-    if (it != m_prepared.cend())
-        return *it;
+    auto it = m_prepared.find(sql);
+    if (it != m_prepared.end())
+        return it->second;
     const PgDialect::Translated t = PgDialect::translate(sql);
     Prepared p;
     p.name = "s" + QByteArray::number(m_prepared.size() + 1);
@@ -214,7 +214,7 @@ const Prepared& Connection::prepare(const QString& sql)
     if (PQresultStatus(res) != PGRES_COMMAND_OK)
         raise(res);
     PQclear(res);
-    return *m_prepared.insert(sql, p);
+    return m_prepared.emplace(sql, std::move(p)).first->second;
 }
 
 std::unique_ptr<Result> Connection::run(const Prepared& p, const QVector<QByteArray>& values,

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -58,7 +59,11 @@ private:
 
     pg_conn* m_conn = nullptr;
     QString m_uri;
-    QHash<QString, Prepared> m_prepared;
+    struct TextHash {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    // Node-based: a Statement keeps a reference to its entry while others are prepared.
+    std::unordered_map<QString, Prepared, TextHash> m_prepared;
     QHash<quint64, QString> m_declTypes;
     qint64 m_lastId = 0;
     QString m_clockSent = QStringLiteral("?");
