@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -102,6 +104,27 @@ int runApplication(int argc, char** argv)
         Prompts::setHandler(nullptr);
         return 1;
     }
+    if (onServer) {
+        Pg::Questions questions;
+        questions.password = [](const QString& shown, bool wrong) -> std::optional<QString> {
+            QInputDialog dlg;
+            dlg.setObjectName(QStringLiteral("dlgServerPassword"));
+            dlg.setWindowTitle(QStringLiteral("資料庫密碼"));
+            dlg.setLabelText((wrong ? QStringLiteral("密碼錯誤，請再輸入一次。\n") : QString()) +
+                             QStringLiteral("請輸入資料庫伺服器的密碼：\n%1").arg(shown));
+            dlg.setTextEchoMode(QLineEdit::Password);
+            dlg.setOkButtonText(QStringLiteral("確定"));
+            dlg.setCancelButtonText(QStringLiteral("取消"));
+            if (dlg.exec() != QDialog::Accepted)
+                return std::nullopt;
+            return dlg.textValue();
+        };
+        questions.makeShop = [](const QString& shown) {
+            return Prompts::confirm(QStringLiteral("資料庫 %1 是空的。\n要在這個資料庫建立新的商店資料嗎？").arg(shown),
+                                    Prompts::kAppTitle, Buttons::YesNo) == Answer::Yes;
+        };
+        Pg::setQuestions(questions);
+    }
     if (!onServer && lock.created())
         Schema::expectNewShop(path);
     // What a backup or a restore killed on its way left behind.
@@ -146,13 +169,12 @@ int runApplication(int argc, char** argv)
     Tcommand cmd;
     desk->show();
     desk->activateWindow(); // the clerk types at once, also where no window manager hands out the focus
-    AutoBackup backups(path);
-    if (!onServer)
-        backups.startDaily();
+    // On a server too: each counter keeps the server's dumps on its own computer.
+    AutoBackup backups(data->dADOConnection1().path());
+    backups.startDaily();
     const int rc = app.exec();
     delete desk.data();
-    if (!onServer)
-        backups.atClose();
+    backups.atClose();
     Prompts::setHandler(nullptr);
     return rc;
 }

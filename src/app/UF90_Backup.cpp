@@ -67,17 +67,22 @@ QString TF90_Backup::BackupNow()
     try {
         path = Backups::take(db().path(), Backups::Kind::Manual, QDir::fromNativeSeparators(folder),
                              [this](qint64 done, qint64 total) {
+                                 // A server's dump tells no figures: the bar only moves.
+                                 barProgress->setMaximum(total > 0 ? 1000 : 0);
                                  barProgress->setValue(total > 0 ? int(done * 1000 / total) : 0);
                                  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                                  return true;
                              });
     } catch (const DbError& e) {
         btnBackup->setEnabled(true);
+        barProgress->setMaximum(1000);
         barProgress->setValue(0);
         MsgBox(e.text(), QStringLiteral("備份資料"), QStringLiteral("Err"));
         return {};
     }
     btnBackup->setEnabled(true);
+    barProgress->setMaximum(1000);
+    barProgress->setValue(1000);
     MsgBox(QStringLiteral("已備份到：\n%1").arg(QDir::toNativeSeparators(path)), QStringLiteral("備份資料"),
            QStringLiteral("Inf"));
     return path;

@@ -12,13 +12,18 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
+#include <map>
 #include <memory>
 
 namespace Backups {
@@ -32,12 +37,32 @@ QString tag(Kind kind)
     return QString::fromLatin1(kKindTags[int(kind)]);
 }
 
-// <shop>_<yyyy-MM-dd>_<HHmmss>_<kind>[_<n>].mdb
+// <shop>_<yyyy-MM-dd>_<HHmmss>_<kind>[_<n>].mdb, or .dump for a copy of a server's shop
 const QRegularExpression& namePattern()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(.+)_(\\d{4}-\\d{2}-\\d{2})_(\\d{6})_(daily|close|manual|restore)(?:_(\\d+))?\\.mdb$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^(.+)_(\\d{4}-\\d{2}-\\d{2})_(\\d{6})_(daily|close|manual|restore)(?:_(\\d+))?\\.(?:mdb|dump)$"));
     return re;
+}
+
+bool isDump(const QString& path)
+{
+    return path.endsWith(QLatin1String(".dump"));
+}
+
+// The name the copies of a shop start with: the file's, or the server database's.
+QString shopName(const QString& shopPath)
+{
+    if (!Pg::isServerUri(shopPath))
+        return QFileInfo(shopPath).completeBaseName();
+    const QUrl url(shopPath);
+    QString name = QUrlQuery(url).queryItemValue(QStringLiteral("dbname"));
+    if (name.isEmpty())
+        name = url.path().mid(1);
+    if (name.isEmpty())
+        name = url.userName();
+    name.replace(QRegularExpression(QStringLiteral("[^\\w.-]")), QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("shop") : name;
 }
 
 const QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -176,6 +201,175 @@ QString failed(const QString& what, const QString& path, const DbError& e)
     return QStringLiteral("%1 %2 失敗：\n%3").arg(what, QDir::toNativeSeparators(path), e.text());
 }
 
+// ---- A shop on a server: its copies are the server's own dumps (pg_dump, pg_restore).
+
+// Found on the PATH (Debian's wrapper picks the client for the server), else the newest installed.
+QString serverProgram(const QString& name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty())
+        return found;
+    QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
+    for (const QString& v : versions) {
+        const QString path = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, name);
+        if (QFileInfo(path).isExecutable())
+            return path;
+    }
+    return {};
+}
+
+// Runs pg_dump or pg_restore to its end, asking `progress` (without figures) as it goes, and gives
+// back what it printed. The password the clerk typed reaches it in its environment alone.
+QByteArray runServerProgram(const QString& name, const QStringList& args, const QString& shopUri,
+                            const Progress& progress = {})
+{
+    const QString program = serverProgram(name);
+    if (program.isEmpty())
+        throw DbError(QStringLiteral("找不到資料庫伺服器的備份程式 %1（套件 postgresql-client）。").arg(name));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString password = shopUri.isEmpty() ? QString() : Pg::typedPassword(shopUri);
+    if (!password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+    if (!env.contains(QStringLiteral("PGCONNECT_TIMEOUT")))
+        env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    // A restore waits for other programs' reads of the shop at most this long, then gives up whole.
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=15000"));
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForStarted())
+        throw DbError(QStringLiteral("無法執行 %1：%2").arg(program, process.errorString()));
+    QByteArray out;
+    while (!process.waitForFinished(100)) {
+        out += process.readAllStandardOutput();
+        if (progress && !progress(0, 0)) {
+            process.kill();
+            process.waitForFinished();
+            throw Abort();
+        }
+    }
+    out += process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        QString complaint = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        if (complaint.isEmpty())
+            complaint = process.errorString();
+        QString meaning = QStringLiteral("資料庫伺服器的備份程式 %1 沒有完成。").arg(name);
+        if (complaint.contains(QLatin1String("server version mismatch")))
+            meaning = QStringLiteral("這台電腦的 %1 比資料庫伺服器舊，請安裝與伺服器同版或更新的 postgresql-client。")
+                          .arg(name);
+        else if (complaint.contains(QLatin1String("lock timeout")))
+            meaning = QStringLiteral("其他程式正在使用這家店的資料，還原沒有進行；請先關閉其他櫃台的租書系統。");
+        else if (complaint.contains(QLatin1String("connection to server")))
+            meaning = QStringLiteral("無法連上資料庫伺服器。");
+        throw DbError(QStringLiteral("%1\n（%2）").arg(meaning, complaint.left(800)));
+    }
+    return out;
+}
+
+void dumpServer(const QString& uri, const QString& dest, const Progress& progress)
+{
+    PartFile partFile(dest + QStringLiteral(".part"));
+    try {
+        partFile.create();
+        runServerProgram(QStringLiteral("pg_dump"),
+                         {QStringLiteral("--format=custom"), QStringLiteral("--file=") + partFile.path(),
+                          QStringLiteral("--dbname=") + uri},
+                         uri, progress);
+        QFile::remove(dest);
+        if (!QFile::rename(partFile.path(), dest))
+            throw DbError(QStringLiteral("無法寫入 %1").arg(QDir::toNativeSeparators(dest)));
+        partFile.keep();
+    } catch (const DbError& e) {
+        throw DbError(failed(QStringLiteral("備份到"), dest, e), e.code());
+    }
+}
+
+// One table's rows in a dump's data ("COPY … FROM stdin;" … "\."), as columns and text fields.
+struct DumpedTable {
+    QStringList columns;
+    std::vector<QList<QByteArray>> rows;
+    bool seen = false;
+    int column(const char* name) const { return int(columns.indexOf(QLatin1String(name))); }
+};
+
+std::map<QString, DumpedTable> dumpedTables(const QString& dump, const QStringList& tables)
+{
+    QStringList args{QStringLiteral("--data-only"), QStringLiteral("--file=-")};
+    for (const QString& t : tables)
+        args << QStringLiteral("--table=") + t;
+    args << dump;
+    const QByteArray out = runServerProgram(QStringLiteral("pg_restore"), args, QString());
+    static const QRegularExpression copy(QStringLiteral("^COPY \\S+\\.\"?(\\w+)\"? \\((.*)\\) FROM stdin;$"));
+    std::map<QString, DumpedTable> found;
+    DumpedTable* into = nullptr;
+    for (const QByteArray& line : out.split('\n')) {
+        if (into) {
+            if (line == "\\.")
+                into = nullptr;
+            else
+                into->rows.push_back(line.split('\t'));
+            continue;
+        }
+        const auto m = copy.match(QString::fromUtf8(line));
+        if (!m.hasMatch())
+            continue;
+        into = &found[m.captured(1)];
+        into->seen = true;
+        for (const QString& c : m.captured(2).split(QStringLiteral(", ")))
+            into->columns << QString(c).remove(QLatin1Char('"'));
+    }
+    return found;
+}
+
+Summary summarizeDump(const QString& dump)
+{
+    Summary s;
+    try {
+        auto tables = dumpedTables(dump, {QStringLiteral("Guest"), QStringLiteral("BookDetail"), QStringLiteral("GuestCost")});
+        const DumpedTable &guests = tables[QStringLiteral("Guest")], &books = tables[QStringLiteral("BookDetail")],
+                          &journal = tables[QStringLiteral("GuestCost")];
+        if (!guests.seen || !books.seen || !journal.seen) {
+            s.error = QStringLiteral("不是本系統的資料庫備份");
+            return s;
+        }
+        const int code = guests.column("GuestCode");
+        for (const auto& row : guests.rows)
+            s.customers += code >= 0 && code < row.size() && row[code] != Schema::kShopAccount.toUtf8();
+        s.books = qint64(books.rows.size());
+        const int out = books.column("RetNum");
+        for (const auto& row : books.rows)
+            s.booksOut += out >= 0 && out < row.size() ? row[out].toLongLong() : 0;
+        const int no = journal.column("NO");
+        const QList<QByteArray>* newest = nullptr;
+        for (const auto& row : journal.rows)
+            if (no >= 0 && no < row.size() && (!newest || row[no].toLongLong() > (*newest)[no].toLongLong()))
+                newest = &row;
+        if (newest) {
+            QStringList fields;
+            for (const char* c : {"CostDate", "Guest_CODE", "Mode", "piece"}) {
+                const int i = journal.column(c);
+                fields << (i >= 0 && i < newest->size() && (*newest)[i] != "\\N" ? QString::fromUtf8((*newest)[i]) : QString());
+            }
+            s.newestJournal = fields.join(QLatin1Char(' '));
+        }
+    } catch (const DbError& e) {
+        s.error = e.text();
+    }
+    return s;
+}
+
+// "ok" when pg_restore reads the whole table of contents of the dump.
+QString checkDump(const QString& dump)
+{
+    try {
+        runServerProgram(QStringLiteral("pg_restore"), {QStringLiteral("--list"), dump}, QString());
+        return QStringLiteral("ok");
+    } catch (const DbError& e) {
+        return e.text();
+    }
+}
+
 } // namespace
 
 QString kindName(Kind kind)
@@ -193,20 +387,19 @@ QString kindName(Kind kind)
     return {};
 }
 
-// The copies here are of shop files; a server keeps its own (pg_dump).
-const QString kServerBackups = QStringLiteral("這家店的資料在資料庫伺服器上：本程式的備份與還原只用於資料檔。\n"
-                                              "請用伺服器的備份（pg_dump、pg_restore），"
-                                              "或用 bookrental --copy 把資料複製成一個資料檔。");
-
 QString folderFor(const QString& shopPath)
 {
+    // A server's shop has no folder of its own on this computer: its copies go to the user's data.
+    if (Pg::isServerUri(shopPath))
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath(QStringLiteral("bookrental/backups"));
     return QFileInfo(shopPath).absoluteDir().filePath(QStringLiteral("backups"));
 }
 
 std::vector<Entry> list(const QString& folder)
 {
     std::vector<Entry> out;
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.mdb"), QStringLiteral("*.dump")}, QDir::Files, QDir::Name);
     for (const QFileInfo& f : files) {
         const auto m = namePattern().match(f.fileName());
         if (!m.hasMatch())
@@ -295,8 +488,6 @@ void copy(const QString& source, const QString& dest, const Progress& progress, 
 QString take(const QString& shopPath, Kind kind, const QString& folder, const Progress& progress,
              const QDateTime& moment)
 {
-    if (Pg::isServerUri(shopPath))
-        throw DbError(kServerBackups);
     const QString dir = folder.isEmpty() ? folderFor(shopPath) : folder;
     const bool made = !QFileInfo::exists(dir);
     if (!QDir().mkpath(dir))
@@ -308,22 +499,27 @@ QString take(const QString& shopPath, Kind kind, const QString& folder, const Pr
     tidy(shopPath, dir);
     const QString base =
         QStringLiteral("%1_%2_%3")
-            .arg(QFileInfo(shopPath).completeBaseName(),
+            .arg(shopName(shopPath),
                  (moment.isValid() ? moment : Clock::now()).toString(QStringLiteral("yyyy-MM-dd_HHmmss")), tag(kind));
     // Never over another copy: a second copy in the same second gets a number.
-    QString dest = QDir(dir).filePath(base + QStringLiteral(".mdb"));
+    const bool server = Pg::isServerUri(shopPath);
+    const QString ext = server ? QStringLiteral(".dump") : QStringLiteral(".mdb");
+    QString dest = QDir(dir).filePath(base + ext);
     for (int n = 2; QFileInfo::exists(dest); ++n)
-        dest = QDir(dir).filePath(QStringLiteral("%1_%2.mdb").arg(base).arg(n));
-    copy(shopPath, dest, progress);
+        dest = QDir(dir).filePath(QStringLiteral("%1_%2").arg(base).arg(n) + ext);
+    if (server)
+        dumpServer(shopPath, dest, progress);
+    else
+        copy(shopPath, dest, progress);
     if (kind != Kind::Daily && kind != Kind::Closing)
         return dest;
     // A damaged shop copies into a damaged copy: caught now, it never pushes a good copy out.
     const QString check = quickCheck(dest);
     if (check != QLatin1String("ok")) {
-        const QString stem = dest.chopped(4) + QStringLiteral("_損壞");
-        QString aside = stem + QStringLiteral(".mdb");
+        const QString stem = dest.chopped(ext.size()) + QStringLiteral("_損壞");
+        QString aside = stem + ext;
         for (int n = 2; QFileInfo::exists(aside); ++n)
-            aside = stem + QStringLiteral("_%1.mdb").arg(n);
+            aside = stem + QStringLiteral("_%1").arg(n) + ext;
         if (!QFile::rename(dest, aside))
             QFile::remove(dest);
         throw CorruptCopy(QStringLiteral("備份檔沒有通過資料庫的檢查：\n%1").arg(check.left(500)), aside);
@@ -338,8 +534,8 @@ void tidy(const QString& shopPath, const QString& folder)
     if (!QFileInfo(dir).isDir())
         return;
     // Only this shop's names: another shop's copies may share the folder.
-    const QRegularExpression part(QStringLiteral("^%1_.+\\.mdb\\.part(-journal|-wal|-shm)?$")
-                                      .arg(QRegularExpression::escape(QFileInfo(shopPath).completeBaseName())));
+    const QRegularExpression part(QStringLiteral("^%1_.+\\.(?:mdb|dump)\\.part(-journal|-wal|-shm)?$")
+                                      .arg(QRegularExpression::escape(shopName(shopPath))));
     const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden);
     const QMutexLocker lock(&g_partsMutex);
     for (const QFileInfo& f : files) {
@@ -351,7 +547,7 @@ void tidy(const QString& shopPath, const QString& folder)
             QFile::remove(f.absoluteFilePath());
     }
     for (const Entry& e : list(dir))
-        if (QFileInfo(e.path).completeBaseName().startsWith(QFileInfo(shopPath).completeBaseName() + QLatin1Char('_')))
+        if (QFileInfo(e.path).completeBaseName().startsWith(shopName(shopPath) + QLatin1Char('_')))
             QFile::setPermissions(e.path, kPrivateFile);
 }
 
@@ -386,16 +582,18 @@ QString runCheck(const QString& path, const char* pragma)
 
 QString integrity(const QString& path)
 {
-    return runCheck(path, "PRAGMA integrity_check");
+    return isDump(path) ? checkDump(path) : runCheck(path, "PRAGMA integrity_check");
 }
 
 QString quickCheck(const QString& path)
 {
-    return runCheck(path, "PRAGMA quick_check");
+    return isDump(path) ? checkDump(path) : runCheck(path, "PRAGMA quick_check");
 }
 
 Summary summarize(const QString& path)
 {
+    if (isDump(path))
+        return summarizeDump(path);
     Summary s;
     try {
         Database db(path, Database::Open::ReadOnly);
@@ -422,10 +620,39 @@ Summary summarize(const QString& path)
     return s;
 }
 
+namespace {
+
+QString restoreServer(const QString& uri, const QString& dump, const Stage& say)
+{
+    QString kept;
+    try {
+        say(QStringLiteral("正在另存目前的資料…"));
+        kept = take(uri, Kind::BeforeRestore);
+        say(QStringLiteral("正在還原…"));
+        // All or nothing: the shop's tables are dropped and made again from the dump in one
+        // transaction, which a failure anywhere undoes.
+        runServerProgram(QStringLiteral("pg_restore"),
+                         {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+                          QStringLiteral("--no-privileges"), QStringLiteral("--single-transaction"),
+                          QStringLiteral("--exit-on-error"), QStringLiteral("--dbname=") + uri, dump},
+                         uri);
+    } catch (const DbError& e) {
+        QString text = QStringLiteral("還原 %1 失敗，資料庫維持原狀：\n%2").arg(QDir::toNativeSeparators(dump), e.text());
+        if (!kept.isEmpty())
+            text += QStringLiteral("\n（還原前的資料另存於 %1）").arg(QDir::toNativeSeparators(kept));
+        throw DbError(text, e.code());
+    }
+    return kept;
+}
+
+} // namespace
+
 QString restore(const QString& shopPath, const QString& backupPath, const Stage& stage, const Progress& progress)
 {
-    if (Pg::isServerUri(shopPath))
-        throw DbError(kServerBackups);
+    const bool server = Pg::isServerUri(shopPath);
+    if (server != isDump(backupPath))
+        throw DbError(server ? QStringLiteral("這家店的資料在資料庫伺服器上，只能從伺服器的備份（.dump）還原。")
+                             : QStringLiteral("伺服器的備份（.dump）不能還原到資料檔；請用 bookrental --copy。"));
     const QString shown = QDir::toNativeSeparators(backupPath);
     const auto say = [&](const QString& what) {
         if (stage)
@@ -439,6 +666,8 @@ QString restore(const QString& shopPath, const QString& backupPath, const Stage&
                           .arg(shown, check.left(500)));
     if (!summarize(backupPath).error.isEmpty())
         throw DbError(QStringLiteral("%1 不是本系統的資料庫檔案，不能還原。").arg(shown));
+    if (server)
+        return restoreServer(shopPath, backupPath, say);
     Handle dst;
     QString kept;
     try {

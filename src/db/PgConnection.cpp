@@ -5,6 +5,7 @@
 #include "db/PgDialect.h"
 #include "db/Schema.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
@@ -107,6 +108,36 @@ QString connectionMessage(PGconn* conn, const QString& shown)
     return QStringLiteral("%1\n伺服器：%2\n（資料庫訊息：%3）").arg(meaning, shown, text);
 }
 
+// The server's own trouble, told as such; empty where the file's wording fits (constraints, values).
+QString serverMeaning(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("資料庫伺服器的磁碟空間已滿，資料無法寫入；請通知管理伺服器的人。");
+    case SQLITE_NOMEM:
+        return QStringLiteral("資料庫伺服器的記憶體不足，請稍後再試一次。");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("這個帳號沒有使用這些資料的權限。");
+    case SQLITE_READONLY:
+        return QStringLiteral("資料庫伺服器目前只能讀取，資料無法寫入。");
+    case SQLITE_BUSY:
+        return QStringLiteral("資料正由另一個程式使用中，請稍後再試一次。");
+    case SQLITE_IOERR:
+        return kConnectionLost;
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("伺服器上沒有這個資料庫。");
+    case SQLITE_ERROR:
+        return QStringLiteral("資料庫伺服器發生錯誤。");
+    default:
+        return {};
+    }
+}
+
+Questions g_questions;
+QMutex g_passwordsMutex;
+QHash<QString, QString> g_passwords;
+
 bool isIntegerText(std::string_view t)
 {
     for (char c : t)
@@ -116,6 +147,19 @@ bool isIntegerText(std::string_view t)
 }
 
 } // namespace
+
+const QString kConnectionLost = QStringLiteral("與資料庫伺服器的連線中斷了：已經存入的資料都還在，這個動作沒有完成。\n"
+                                               "按「確定」後，下一個動作會重新連上伺服器。");
+
+void setQuestions(const Questions& questions) { g_questions = questions; }
+
+const Questions& questions() { return g_questions; }
+
+QString typedPassword(const QString& shownUri)
+{
+    const QMutexLocker lock(&g_passwordsMutex);
+    return g_passwords.value(shownUri);
+}
 
 bool isServerUri(const QString& shop)
 {
@@ -139,13 +183,39 @@ QString shownUri(const QString& uri)
 
 Connection::Connection(const QString& uri) : m_uri(shownUri(uri))
 {
-    m_conn = PQconnectdb(uri.toUtf8().constData());
-    if (PQstatus(m_conn) != CONNECTION_OK) {
+    const QByteArray target = uri.toUtf8();
+    QByteArray password = typedPassword(m_uri).toUtf8();
+    for (;;) {
+        // A server that does not answer is given up after ten seconds, unless the URI says otherwise
+        // (its own connect_timeout, coming later, overrides this one).
+        const char* keys[] = {"connect_timeout", "dbname", password.isEmpty() ? nullptr : "password", nullptr};
+        const char* values[] = {"10", target.constData(), password.constData(), nullptr};
+        m_conn = PQconnectdbParams(keys, values, 1);
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            break;
+        // Asked when the server wants a password libpq's own means (~/.pgpass, PGPASSWORD) did not
+        // give, and again when the one typed was wrong.
+        const bool wrong = !password.isEmpty() && QByteArray(PQerrorMessage(m_conn)).contains("password authentication failed");
+        const bool ask = (PQconnectionNeedsPassword(m_conn) || wrong) && g_questions.password;
         const QString message = connectionMessage(m_conn, m_uri);
         PQfinish(m_conn);
         m_conn = nullptr;
-        throw DbError(message, SQLITE_CANTOPEN);
+        if (!ask)
+            throw DbError(message, SQLITE_CANTOPEN);
+        const std::optional<QString> typed = g_questions.password(m_uri, wrong);
+        if (!typed)
+            throw DbError(message, SQLITE_CANTOPEN);
+        password = typed->toUtf8();
     }
+    if (!password.isEmpty()) {
+        const QMutexLocker lock(&g_passwordsMutex);
+        g_passwords.insert(m_uri, QString::fromUtf8(password));
+    }
+    setUp();
+}
+
+void Connection::setUp()
+{
     PQsetClientEncoding(m_conn, "UTF8");
     // The server's notices ("already exists, skipping") are for its log, not the clerk's terminal.
     PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
@@ -158,6 +228,22 @@ Connection::Connection(const QString& uri) : m_uri(shownUri(uri))
            "'; SET extra_float_digits = 1;");
 }
 
+void Connection::reconnectIfLost(bool inTransaction)
+{
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    // What the transaction wrote went with the connection: going on in a new one would write
+    // outside it. The caller rolls back first, and the next statement connects again.
+    if (inTransaction)
+        throw DbError(kConnectionLost, SQLITE_IOERR);
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw DbError(connectionMessage(m_conn, m_uri), SQLITE_IOERR);
+    ++m_session; // the statements prepared on the old connection are prepared again when next used
+    m_clockSent = QStringLiteral("?");
+    setUp();
+}
+
 Connection::~Connection()
 {
     if (m_conn)
@@ -168,14 +254,15 @@ void Connection::raise(PGresult* res)
 {
     const QString state = serverText(res, PG_DIAG_SQLSTATE);
     QString text = res ? serverText(res, PG_DIAG_MESSAGE_PRIMARY) : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-    int code = state.isEmpty() ? SQLITE_IOERR : codeOf(state);
-    if (PQstatus(m_conn) == CONNECTION_BAD)
-        code = SQLITE_IOERR;
+    const int code = PQstatus(m_conn) == CONNECTION_BAD ? SQLITE_IOERR : state.isEmpty() ? SQLITE_ERROR : codeOf(state);
     if ((code & 0xff) == SQLITE_CONSTRAINT)
         text = constraintText(res, code);
     if (res)
         PQclear(res);
-    throw DbError(EngineMessages::describe(code, text), code);
+    const QString meaning = serverMeaning(code);
+    throw DbError(meaning.isEmpty() ? EngineMessages::describe(code, text)
+                                    : QStringLiteral("%1\n（資料庫訊息：%2）").arg(meaning, text),
+                  code);
 }
 
 void Connection::syncClock()
@@ -200,26 +287,44 @@ const Prepared& Connection::prepare(const QString& sql)
         return it->second;
     const PgDialect::Translated t = PgDialect::translate(sql);
     Prepared p;
-    p.name = "s" + QByteArray::number(m_prepared.size() + 1);
+    p.name = "s" + QByteArray::number(++m_named);
     p.params = t.names;
     const QString head = sql.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toUpper();
     p.insert = head == QLatin1String("INSERT") && !sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
     p.write = head == QLatin1String("INSERT") || head == QLatin1String("UPDATE") || head == QLatin1String("DELETE") ||
               head == QLatin1String("WITH");
     p.namesRowId = p.insert || sql.contains(QLatin1String("rowid"), Qt::CaseInsensitive);
-    QByteArray text = t.text;
+    p.text = t.text;
     if (p.insert)
-        text += " RETURNING rowid";
-    PGresult* res = PQprepare(m_conn, p.name.constData(), text.constData(), 0, nullptr);
+        p.text += " RETURNING rowid";
+    const Prepared& kept = m_prepared.emplace(sql, std::move(p)).first->second;
+    // A lost connection prepares it when it runs, on the next one.
+    if (PQstatus(m_conn) == CONNECTION_OK) {
+        try {
+            prepareOnServer(kept);
+        } catch (...) {
+            m_prepared.erase(sql);
+            throw;
+        }
+    }
+    return kept;
+}
+
+void Connection::prepareOnServer(const Prepared& p)
+{
+    PGresult* res = PQprepare(m_conn, p.name.constData(), p.text.constData(), 0, nullptr);
     if (PQresultStatus(res) != PGRES_COMMAND_OK)
         raise(res);
     PQclear(res);
-    return m_prepared.emplace(sql, std::move(p)).first->second;
+    p.session = m_session;
 }
 
 std::unique_ptr<Result> Connection::run(const Prepared& p, const QVector<QByteArray>& values,
                                         const QVector<bool>& nulls, bool inTransaction)
 {
+    reconnectIfLost(inTransaction);
+    if (p.session != m_session)
+        prepareOnServer(p);
     syncClock();
     std::vector<const char*> args(values.size());
     for (int i = 0; i < values.size(); ++i)
@@ -282,6 +387,7 @@ std::unique_ptr<Result> Connection::runGuarded(const Prepared& p, const std::vec
 
 void Connection::script(const QByteArray& sql)
 {
+    reconnectIfLost(!idle());
     PGresult* res = PQexec(m_conn, sql.constData());
     const ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
@@ -289,7 +395,30 @@ void Connection::script(const QByteArray& sql)
     PQclear(res);
 }
 
-bool Connection::idle() const { return PQtransactionStatus(m_conn) == PQTRANS_IDLE; }
+void Connection::copyIn(const QByteArray& copyStatement, const QByteArray& rows)
+{
+    reconnectIfLost(!idle());
+    PGresult* res = PQexec(m_conn, copyStatement.constData());
+    if (PQresultStatus(res) != PGRES_COPY_IN)
+        raise(res);
+    PQclear(res);
+    if (PQputCopyData(m_conn, rows.constData(), int(rows.size())) != 1 || PQputCopyEnd(m_conn, nullptr) != 1)
+        raise(nullptr);
+    // The outcome first, then whatever follows it, so the connection is ready for the next statement.
+    PGresult* outcome = PQgetResult(m_conn);
+    while (PGresult* more = PQgetResult(m_conn))
+        PQclear(more);
+    if (PQresultStatus(outcome) != PGRES_COMMAND_OK)
+        raise(outcome);
+    PQclear(outcome);
+}
+
+// A lost connection holds no transaction any more.
+bool Connection::idle() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    return status == PQTRANS_IDLE || status == PQTRANS_UNKNOWN;
+}
 
 bool Connection::aborted() const { return PQtransactionStatus(m_conn) == PQTRANS_INERROR; }
 

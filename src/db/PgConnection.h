@@ -8,7 +8,9 @@
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -22,8 +24,27 @@ bool isServerUri(const QString& shop);
 // The URI without its password, as the program may show and keep it.
 QString shownUri(const QString& uri);
 
+// What the program asks the clerk about a server; unset (tools, tests) nothing is asked.
+struct Questions {
+    // The password of the account in `shownUri` when libpq's own means gave none (`wrong`: the one
+    // typed was refused); nullopt: the clerk cancelled.
+    std::function<std::optional<QString>(const QString& shownUri, bool wrong)> password;
+    // Whether to make a new shop in the empty database at `shownUri`.
+    std::function<bool(const QString& shownUri)> makeShop;
+};
+void setQuestions(const Questions& questions);
+const Questions& questions();
+// The password the clerk typed for `shownUri` in this run, kept in memory alone (the server's own
+// backup programs get it from here); empty when none was asked.
+QString typedPassword(const QString& shownUri);
+
+// Said when the connection to the server is gone; the next statement outside a transaction connects again.
+extern const QString kConnectionLost;
+
 struct Prepared {
     QByteArray name;
+    QByteArray text;      // in the server's dialect
+    mutable quint64 session = 0; // the connection it was prepared on: another one prepares it again
     QStringList params;
     bool insert = false; // an INSERT: the rows' ids come back (RETURNING rowid)
     bool write = false;  // changes rows: inside a transaction it runs in a savepoint of its own
@@ -43,6 +64,9 @@ public:
                                 bool inTransaction);
     // Runs statements without parameters (already in the server's dialect).
     void script(const QByteArray& sql);
+    // Streams `rows`, in COPY's text form, into the server with `copyStatement` ("COPY … FROM STDIN"):
+    // one round trip for many rows.
+    void copyIn(const QByteArray& copyStatement, const QByteArray& rows);
     bool idle() const;    // not inside a transaction
     bool aborted() const; // the transaction failed and can only be rolled back
     qint64 lastInsertId() const { return m_lastId; }
@@ -54,6 +78,10 @@ public:
     [[noreturn]] void raise(pg_result* res);
 
 private:
+    void setUp();
+    void prepareOnServer(const Prepared& p);
+    // Connects again when the connection was lost; within a transaction the loss is an error.
+    void reconnectIfLost(bool inTransaction);
     void syncClock();
     std::unique_ptr<Result> runGuarded(const Prepared& p, const std::vector<const char*>& args, bool namesRowId);
 
@@ -66,6 +94,8 @@ private:
     std::unordered_map<QString, Prepared, TextHash> m_prepared;
     QHash<quint64, QString> m_declTypes;
     qint64 m_lastId = 0;
+    quint64 m_session = 1;
+    quint64 m_named = 0; // statements named so far
     QString m_clockSent = QStringLiteral("?");
 };
 

@@ -416,6 +416,8 @@ std::unique_ptr<Database> openServerShop(const QString& uri, Opened* how)
     }
     try {
         const bool empty = PgSchema::isEmpty(*db);
+        if (empty && Pg::questions().makeShop && !Pg::questions().makeShop(db->path()))
+            throw DbError(QStringLiteral("資料庫是空的，沒有建立商店資料。"));
         if (empty) {
             Transaction tx(*db);
             PgSchema::create(*db);
