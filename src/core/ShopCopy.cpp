@@ -1,6 +1,7 @@
 #include "core/ShopCopy.h"
 
 #include "db/Database.h"
+#include "db/EngineMessages.h"
 #include "db/PgConnection.h"
 #include "db/PgDialect.h"
 #include "db/PgSchema.h"
@@ -9,16 +10,18 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <limits>
+#include <sqlite3.h>
+#include <unistd.h>
 #include <memory>
 
 namespace ShopCopy {
 
 namespace {
 
-constexpr int kBlock = 2000; // rows read at a time from the source
-constexpr int kBatch = 32;   // rows written by one statement (the file looks parameters up by name one by one)
+constexpr int kBlock = 2000; // rows read, and written, at a time
 
 QString q(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
@@ -56,52 +59,167 @@ std::unique_ptr<Database> openTarget(const QString& target)
     return std::make_unique<Database>(target, Database::Open::CreateIfMissing);
 }
 
+// The columns of a table the source holds: a file of an older version may lack some added since
+// (they get their defaults on the target). Asking by name for a column that is not there would not
+// fail on a file: the engine takes an unknown quoted name for a text.
+QSet<QString> sourceColumns(Database& from, const Schema::Table& t)
+{
+    Statement st(from, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(q(t.name)));
+    st.step();
+    QSet<QString> names;
+    for (int i = 0; i < st.columnCount(); ++i)
+        names.insert(st.columnName(i).toLower());
+    return names;
+}
+
 // The stored columns of a table as the copy reads and writes them: the row id first where the
 // table has no AutoNumber key of its own (the file's hidden row id, the server's rowid column).
-QStringList copiedColumns(const Schema::Table& t, bool withRowId)
+QStringList copiedColumns(Database& from, const Schema::Table& t, bool withRowId)
 {
+    const QSet<QString> held = sourceColumns(from, t);
     QStringList cols;
     if (withRowId)
         cols << QStringLiteral("rowid");
     for (const Schema::Column& c : t.columns)
-        cols << q(c.name);
+        if (held.contains(c.name.toLower()))
+            cols << c.name;
     return cols;
 }
+
+// A value in the text form of the server's COPY: \N for nothing, and the separators escaped.
+void appendCopyField(QByteArray& out, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) {
+        out += "\\N";
+        return;
+    }
+    QByteArray text;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        text = QByteArray::number(v.toLongLong());
+        break;
+    case QMetaType::Double:
+        text = QByteArray::number(v.toDouble(), 'g', 17);
+        break;
+    case QMetaType::Bool:
+        text = v.toBool() ? "1" : "0";
+        break;
+    default:
+        text = v.toString().toUtf8();
+    }
+    for (char c : std::as_const(text)) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+[[noreturn]] void fileError(Database& db)
+{
+    const int rc = sqlite3_extended_errcode(db.handle());
+    throw DbError(EngineMessages::describe(rc, QString::fromUtf8(sqlite3_errmsg(db.handle()))), rc);
+}
+
+// Rows into a server go as one COPY per block read; into a file, through one INSERT prepared once
+// and given its values by position.
+class Writer {
+public:
+    Writer(Database& to, const Schema::Table& t, const QStringList& cols) : m_to(to)
+    {
+        QStringList names, marks;
+        for (const QString& c : cols) {
+            names << (c == QLatin1String("rowid") ? c : to.server() ? q(PgDialect::declaredName(c)) : q(c));
+            marks << QStringLiteral("?");
+        }
+        if (to.server()) {
+            m_head = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(q(t.name), names.join(QStringLiteral(", "))).toUtf8();
+            return;
+        }
+        const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(q(t.name), names.join(QStringLiteral(", ")), marks.join(QLatin1Char(',')))
+                                      .toUtf8();
+        if (sqlite3_prepare_v2(to.handle(), insert.constData(), -1, &m_insert, nullptr) != SQLITE_OK)
+            fileError(to);
+    }
+    ~Writer() { sqlite3_finalize(m_insert); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void write(const std::vector<QVector<QVariant>>& rows)
+    {
+        if (m_to.server()) {
+            QByteArray data;
+            for (const auto& row : rows) {
+                for (int c = 0; c < row.size(); ++c) {
+                    if (c > 0)
+                        data += '\t';
+                    appendCopyField(data, row[c]);
+                }
+                data += '\n';
+            }
+            m_to.server()->copyIn(m_head, data);
+            return;
+        }
+        for (const auto& row : rows) {
+            for (int c = 0; c < row.size(); ++c) {
+                const QVariant& v = row[c];
+                int rc = SQLITE_OK;
+                if (v.isNull() || !v.isValid()) {
+                    rc = sqlite3_bind_null(m_insert, c + 1);
+                } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+                    rc = sqlite3_bind_int64(m_insert, c + 1, v.toLongLong());
+                } else if (v.typeId() == QMetaType::Double) {
+                    rc = sqlite3_bind_double(m_insert, c + 1, v.toDouble());
+                } else {
+                    const QByteArray text = v.toString().toUtf8();
+                    rc = sqlite3_bind_text(m_insert, c + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                }
+                if (rc != SQLITE_OK)
+                    fileError(m_to);
+            }
+            const int rc = sqlite3_step(m_insert);
+            sqlite3_reset(m_insert);
+            if (rc != SQLITE_DONE)
+                fileError(m_to);
+        }
+    }
+
+private:
+    Database& m_to;
+    QByteArray m_head;
+    sqlite3_stmt* m_insert = nullptr;
+};
 
 void copyTable(Database& from, Database& to, const Schema::Table& t, qint64& done, qint64 total,
                const Progress& progress)
 {
     const bool withRowId = !hasAutoNumber(t);
-    const QStringList cols = copiedColumns(t, withRowId);
-    const QString read = QStringLiteral("SELECT rowid AS copy_id, %1 FROM %2 WHERE rowid > :after ORDER BY rowid LIMIT %3")
-                             .arg(cols.join(QStringLiteral(", ")), q(t.name))
-                             .arg(kBlock);
-    QString insertHead = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(q(t.name), cols.join(QStringLiteral(", ")));
+    const QStringList cols = copiedColumns(from, t, withRowId);
+    QStringList read;
+    for (const QString& c : cols)
+        read << (c == QLatin1String("rowid") ? c : q(c));
+    const QString select = QStringLiteral("SELECT rowid AS copy_id, %1 FROM %2 WHERE rowid > :after ORDER BY rowid LIMIT %3")
+                               .arg(read.join(QStringLiteral(", ")), q(t.name))
+                               .arg(kBlock);
+    Writer writer(to, t, cols);
     qint64 after = std::numeric_limits<qint64>::min();
     std::vector<QVector<QVariant>> rows;
-    auto flush = [&] {
-        for (size_t start = 0; start < rows.size(); start += kBatch) {
-            const size_t end = std::min(rows.size(), start + kBatch);
-            QStringList tuples;
-            Params values;
-            for (size_t r = start; r < end; ++r) {
-                QStringList marks;
-                for (int c = 0; c < cols.size(); ++c) {
-                    const QString name = QStringLiteral("v%1_%2").arg(r - start).arg(c);
-                    marks << QLatin1Char(':') + name;
-                    values.insert(name, rows[r][c]);
-                }
-                tuples << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-            }
-            to.exec(insertHead + tuples.join(QLatin1Char(',')), values);
-            done += qint64(end - start);
-            if (progress)
-                progress(done, total);
-        }
-        rows.clear();
-    };
     for (;;) {
-        Statement st(from, read);
+        Statement st(from, select);
         st.bind({{QStringLiteral("after"), after}});
         int n = 0;
         while (st.step()) {
@@ -112,7 +230,13 @@ void copyTable(Database& from, Database& to, const Schema::Table& t, qint64& don
                 row[c] = st.value(c + 1);
             rows.push_back(std::move(row));
         }
-        flush();
+        if (!rows.empty()) {
+            writer.write(rows);
+            done += qint64(rows.size());
+            if (progress)
+                progress(done, total);
+            rows.clear();
+        }
         if (n < kBlock)
             break;
     }
@@ -164,6 +288,10 @@ void copy(const QString& source, const QString& target, const Progress& progress
         // The source reads one state of the shop throughout, without locking anybody out.
         from->execScript(from->server() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
                                         : QStringLiteral("BEGIN DEFERRED"));
+        // A new file that the copy does not finish is removed: until its end nothing in it needs to
+        // wait for the disk, and it is made safe on the disk once, whole.
+        if (newFile)
+            to->execScript(QStringLiteral("PRAGMA synchronous = OFF; PRAGMA cache_size = -65536;"));
         Transaction writing(*to);
         if (to->server())
             PgSchema::create(*to);
@@ -173,6 +301,14 @@ void copy(const QString& source, const QString& target, const Progress& progress
             copyTable(*from, *to, t, done, total, progress);
         advanceCounters(*to);
         writing.commit();
+        if (newFile) {
+            // The shop's own mode, as a shop file made by the program has.
+            to->execScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"));
+            to.reset();
+            QFile written(target);
+            if (!written.open(QIODevice::ReadOnly) || ::fsync(written.handle()) != 0)
+                throw DbError(QStringLiteral("無法寫入 %1").arg(QFileInfo(target).absoluteFilePath()));
+        }
         from->execScript(QStringLiteral("COMMIT"));
     } catch (const DbError&) {
         to.reset();

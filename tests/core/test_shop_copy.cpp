@@ -18,6 +18,7 @@ private slots:
     void initTestCase();
     void fileToServerAndBack();
     void refusesATargetInUse();
+    void olderFileWithoutAddedColumn();
 };
 
 void TestShopCopy::initTestCase()
@@ -32,6 +33,9 @@ void TestShopCopy::fileToServerAndBack()
     QTemporaryDir dir;
     const QString file = dir.filePath("shop.mdb"), back = dir.filePath("back.mdb");
     DemoShop::create(file, DemoShop::demo());
+    // Text that the copy's stream must carry as it is: separators, a backslash, its own null mark.
+    Schema::openShop(file)->exec("UPDATE Guest SET PS = :ps WHERE NO = (SELECT MIN(NO) FROM Guest)",
+                                 {{"ps", QString("a\tb\nc\\d\re \\N 中")}});
     const QString server = newServerDatabase();
     qint64 lastDone = -1, total = -1;
     ShopCopy::copy(file, server, [&](qint64 done, qint64 all) {
@@ -91,6 +95,25 @@ void TestShopCopy::refusesATargetInUse()
     const QString empty = newServerDatabase();
     QVERIFY_THROWS_EXCEPTION(DbError, ShopCopy::copy(dir.filePath("none.mdb"), empty));
     dropServerDatabase(empty);
+    dropServerDatabase(server);
+}
+
+// A file of an older version lacks the columns added since: they are left to their defaults, and
+// never filled with their own names (the file's engine reads an unknown quoted name as a text).
+void TestShopCopy::olderFileWithoutAddedColumn()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("old.mdb");
+    {
+        std::unique_ptr<Database> db = Schema::openShop(file);
+        db->exec("INSERT INTO WorkClass (WorkOver, ShiftStart) VALUES ('6475', '2026-03-10 08:00:00')");
+        db->execScript("ALTER TABLE WorkClass DROP COLUMN ShiftStart");
+    }
+    const QString server = newServerDatabase();
+    ShopCopy::copy(file, server);
+    std::unique_ptr<Database> db = Schema::openShop(server);
+    QCOMPARE(db->scalar("SELECT COUNT(*) FROM WorkClass WHERE WorkOver = '6475' AND ShiftStart IS NULL").toInt(), 1);
+    db.reset();
     dropServerDatabase(server);
 }
 
