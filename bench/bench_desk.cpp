@@ -1,15 +1,20 @@
-// bench_desk [--shop PATH] [--runs N] [--trace]: times the desk's operations on a large shop
-// through DeskSession, side by side with the bare SQLite statements each one needs, and the
-// resident size of the process with the shop and a customer open.
+// bench_desk [--shop PATH] [--runs N] [--trace] [--server URI]: times the desk's operations on a
+// large shop through DeskSession, side by side with the bare SQLite statements each one needs, and
+// the resident size of the process with the shop and a customer open; with --server, the desk's
+// operations again on the shop in a server database, printed beside the file's.
 //
 // The shop is generated at PATH when missing. The operations run on a working copy of it, so the
-// shop itself stays as generated and every run of the program measures the same data.
+// shop itself stays as generated and every run of the program measures the same data. An empty
+// server database gets a copy of the shop first; one that holds a shop is used as it is.
 #include "BenchSupport.h"
 #include "core/Prompts.h"
+#include "core/ShopCopy.h"
 #include "core/UCustomDB.h"
 #include "core/UDMMain.h"
 #include "core/Ufm_command.h"
 #include "db/Clock.h"
+#include "db/PgConnection.h"
+#include "db/PgSchema.h"
 #include "demo/DemoShop.h"
 #include "desk/DeskSession.h"
 
@@ -28,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -363,22 +369,6 @@ public:
     }
 
     // The loans of a customer as the desk's lines hold them (outside the timed part).
-    std::vector<Loan> loansOf(const std::string& customer)
-    {
-        std::vector<Loan> out;
-        lines.bind(1, customer);
-        while (lines.row()) {
-            Loan l;
-            l.idno = lines.integer(0);
-            l.code = lines.text(13);
-            l.idate = lines.text(7);
-            l.fee = lines.integer(19);
-            l.fineRate = lines.integer(22);
-            out.push_back(l);
-        }
-        return out;
-    }
-
     sqlite3* db;
     std::string worker = "6475";
     long long sink = 0;
@@ -538,6 +528,27 @@ Picks pick(Database& db, int runs)
     return p;
 }
 
+// A customer's open loans as the bare side reads them, through the program's connection (either engine).
+std::vector<Loan> loansOf(Database& db, const std::string& customer)
+{
+    Statement st(db, QString::fromStdString(sqlWithColumns("SELECT ", " FROM Rent_Back R INNER JOIN BookDetail B "
+                                                                      "ON R.Book_Code = B.Code WHERE R.flgRet = 0 "
+                                                                      "AND R.Guest_CODE = :g ORDER BY R.RDate, B.Name, "
+                                                                      "R.Vol, R.Book_Code, R.idno")));
+    st.bind({{QStringLiteral("g"), QString::fromStdString(customer)}});
+    std::vector<Loan> out;
+    while (st.step()) {
+        Loan l;
+        l.idno = st.value(0).toLongLong();
+        l.code = utf8(st.value(13).toString());
+        l.idate = utf8(st.value(7).toString());
+        l.fee = st.value(19).toLongLong();
+        l.fineRate = st.value(22).toLongLong();
+        out.push_back(l);
+    }
+    return out;
+}
+
 void printTrace(sqlite3* db, const Result& r, bool all)
 {
     std::vector<std::pair<std::string, Trace::Entry>> byTime(r.trace.begin(), r.trace.end());
@@ -565,9 +576,14 @@ int main(int argc, char** argv)
     args.runs = 50;
     bool traceAll = false;
     QString sync; // as the program leaves it unless asked
+    QString server;
     const auto deskOption = [&](const QStringList& a, int& i) {
         if (a[i] == QLatin1String("--trace")) {
             traceAll = true;
+        } else if (a[i] == QLatin1String("--server") && i + 1 < a.size()) {
+            server = a[++i];
+            if (!Pg::isServerUri(server))
+                fail("--server takes a postgresql:// URI");
         } else if (a[i] == QLatin1String("--sync") && i + 1 < a.size()) {
             sync = a[++i].toUpper();
             if (sync != QLatin1String("FULL") && sync != QLatin1String("NORMAL") && sync != QLatin1String("OFF"))
@@ -577,13 +593,14 @@ int main(int argc, char** argv)
         }
         return true;
     };
-    const std::string usage = "usage: bench_desk [--shop PATH] [--runs N] [--trace] [--sync FULL|NORMAL|OFF]\n"
+    const std::string usage = "usage: bench_desk [--shop PATH] [--runs N] [--trace] [--sync FULL|NORMAL|OFF] [--server URI]\n"
                               "  PATH: the large shop; made there first when missing (default build-bench/large.mdb)\n"
                               "  N: timed runs per operation, after " +
                               std::to_string(kWarmUp) +
                               " warm-up runs (default 50)\n"
                               "  --trace: list every statement each desk operation runs\n"
-                              "  --sync: how commits wait for the disk (default: as the program opens the shop)";
+                              "  --sync: how commits wait for the disk (default: as the program opens the shop)\n"
+                              "  --server: the desk's operations again on a server database (an empty one gets the shop)";
     if (!parseArgs(app.arguments(), args, usage, deskOption))
         return 2;
     const QString shopPath = args.shop;
@@ -612,20 +629,51 @@ int main(int argc, char** argv)
 
     SilentPrompts prompts;
     Prompts::setHandler(&prompts);
-    std::vector<Result> results;
+    std::vector<Result> fileResults, serverResults;
     double rssOpen = 0, rssEnd = 0;
-    {
-        TCustomerData data(work);
+    int syncLevel = -1;
+    if (!server.isEmpty()) {
+        bool empty = false;
+        try {
+            Database probe(server);
+            empty = PgSchema::isEmpty(probe);
+        } catch (const DbError& e) {
+            fail("the server: " + utf8(e.text()));
+        }
+        if (empty) {
+            std::printf("copying the shop into the empty server database (a few minutes)...\n");
+            std::fflush(stdout);
+            try {
+                ShopCopy::copy(shopPath, server);
+            } catch (const DbError& e) {
+                fail("copying the shop to the server failed: " + utf8(e.text()));
+            }
+        }
+    }
+    QStringList shops{work};
+    if (!server.isEmpty())
+        shops << server;
+    for (const QString& shop : shops) {
+        // On the server the desk's side alone: the bare side and the trace are the file engine's own.
+        const bool onServer = Pg::isServerUri(shop);
+        std::vector<Result>& results = onServer ? serverResults : fileResults;
+        TCustomerData data(shop);
         TDMMain dm;
         Tcommand cmd;
         Database& db = data.dADOConnection1();
-        if (!sync.isEmpty())
-            db.execScript(QStringLiteral("PRAGMA synchronous = ") + sync);
-        static const char* const kSyncNames[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
-        const int syncLevel = db.scalar(QStringLiteral("PRAGMA synchronous")).toInt();
+        if (!onServer) {
+            if (!sync.isEmpty())
+                db.execScript(QStringLiteral("PRAGMA synchronous = ") + sync);
+            syncLevel = db.scalar(QStringLiteral("PRAGMA synchronous")).toInt();
+        }
         DeskSession desk(db);
-        Bare bare(db.handle());
-        Trace trace(db.handle());
+        std::optional<Bare> bareSide;
+        std::optional<Trace> trace;
+        if (!onServer) {
+            bareSide.emplace(db.handle());
+            trace.emplace(db.handle());
+        }
+        Bare* const bare = bareSide ? &*bareSide : nullptr;
         const Picks picks = pick(db, runs);
         const std::string tenLoans = utf8(picks.tenLoans);
         const int tenLines = 10;
@@ -634,7 +682,8 @@ int main(int argc, char** argv)
         prompts.check("opening the first customer");
         if (desk.mode() != DeskSession::ModeCustomer || int(desk.lines().size()) - 1 != tenLines)
             fail("the desk did not open " + tenLoans + " with its 10 loans");
-        rssOpen = rssMb();
+        if (!onServer)
+            rssOpen = rssMb();
         desk.ResetDesk();
 
         std::function<void()> pause;
@@ -655,34 +704,39 @@ int main(int argc, char** argv)
                 const double d = msSince(t0);
                 prompts.check(name.toUtf8().constData());
                 afterDesk(k);
+                if (i >= 0)
+                    r.desk.push_back(d);
+                if (!bare)
+                    continue;
                 prepBare(k);
-                bare.commitMs = -1;
+                bare->commitMs = -1;
                 pause();
                 t0 = Clk::now();
                 bareOp(k);
                 const double b = msSince(t0);
                 afterBare(k);
                 if (i >= 0) {
-                    r.desk.push_back(d);
                     r.bare.push_back(b);
-                    if (bare.commitMs >= 0)
-                        r.commit.push_back(bare.commitMs);
+                    if (bare->commitMs >= 0)
+                        r.commit.push_back(bare->commitMs);
                 }
             }
-            prepDesk(k);
-            trace.start();
-            deskOp(k);
-            trace.stop();
-            r.deskStatements = trace.statements();
-            r.trace = trace.entries();
-            afterDesk(k);
-            prepBare(k);
-            trace.start();
-            bareOp(k);
-            trace.stop();
-            r.bareStatements = trace.statements();
-            afterBare(k);
-            prompts.check(name.toUtf8().constData());
+            if (trace) {
+                prepDesk(k);
+                trace->start();
+                deskOp(k);
+                trace->stop();
+                r.deskStatements = trace->statements();
+                r.trace = trace->entries();
+                afterDesk(k);
+                prepBare(k);
+                trace->start();
+                bareOp(k);
+                trace->stop();
+                r.bareStatements = trace->statements();
+                afterBare(k);
+                prompts.check(name.toUtf8().constData());
+            }
             results.push_back(std::move(r));
         };
         const auto nothing = [](int) {};
@@ -701,7 +755,7 @@ int main(int argc, char** argv)
             },
             nothing,
             [&](int) {
-                if (bare.openCustomer(tenLoans) != tenLines)
+                if (bare->openCustomer(tenLoans) != tenLines)
                     fail("open (bare): wrong lines");
             },
             nothing);
@@ -716,8 +770,8 @@ int main(int argc, char** argv)
                     fail("rent: no new line");
                 desk.ResetDesk(); // takes the pending rental away again
             },
-            nothing, [&](int) { bareRental = bare.rent(tenLoans, utf8(rentCode)); },
-            [&](int) { bare.remove(bareRental); });
+            nothing, [&](int) { bareRental = bare->rent(tenLoans, utf8(rentCode)); },
+            [&](int) { bare->remove(bareRental); });
 
         auto stateOf = [&](const QString& code) {
             for (size_t i = 1; i < desk.lines().size(); ++i)
@@ -733,7 +787,7 @@ int main(int argc, char** argv)
                     fail("return: not marked returned");
                 desk.SubmitInput(picks.returnCode); // back to due for the next run
             },
-            nothing, [&](int) { bare.scanReturn(tenLoans, utf8(picks.returnCode)); }, nothing);
+            nothing, [&](int) { bare->scanReturn(tenLoans, utf8(picks.returnCode)); }, nothing);
         desk.ResetDesk();
 
         // Settlement: each run a customer of its own, prepared outside the timed part with two returns,
@@ -742,7 +796,7 @@ int main(int argc, char** argv)
         Loan bareRenewal;
         std::string bareGuest;
         auto threeLoans = [&](const std::string& guest) {
-            std::vector<Loan> all = bare.loansOf(guest), three;
+            std::vector<Loan> all = loansOf(db, guest), three;
             for (const Loan& l : all) {
                 const bool seen = std::any_of(all.begin(), all.end(), [&](const Loan& o) {
                     return o.idno != l.idno && QString::fromStdString(o.code).compare(QString::fromStdString(l.code),
@@ -798,14 +852,14 @@ int main(int argc, char** argv)
                 for (int j = 2; j < 4; ++j) {
                     Loan l;
                     l.code = utf8(picks.shelf[4 * k + j]);
-                    l.idno = bare.rent(bareGuest, l.code);
+                    l.idno = bare->rent(bareGuest, l.code);
                     l.fee = db.scalar(QStringLiteral("SELECT piece FROM Rent_Back WHERE idno = :i"),
                                       {{QStringLiteral("i"), l.idno}})
                                 .toLongLong();
                     bareRentals.push_back(l);
                 }
             },
-            [&](int) { bare.settle(bareGuest, bareReturns, bareRenewal, bareRentals); },
+            [&](int) { bare->settle(bareGuest, bareReturns, bareRenewal, bareRentals); },
             [&](int k) {
                 if (openLoans(picks.settleGuests[2 * k + 1]) != loansBefore)
                     fail("settle (bare): not settled");
@@ -818,46 +872,57 @@ int main(int argc, char** argv)
                 if (desk.mode() != DeskSession::ModeWaiting)
                     fail("walk-in: the desk did not reset");
             },
-            nothing, [&](int) { bare.walkIn(utf8(readCode)); }, nothing);
+            nothing, [&](int) { bare->walkIn(utf8(readCode)); }, nothing);
 
+        if (onServer)
+            continue;
         rssEnd = rssMb();
-        std::printf("\n租書系統 desk benchmark: %s (%s)\n", utf8(shopInfo.absoluteFilePath()).c_str(),
-                    utf8(QLocale(QLocale::English).toString(shopInfo.size() / 1048576.0, 'f', 0)).c_str());
-        std::printf("%d timed runs per operation after %d warm-up runs; medians; journal WAL, synchronous %s; "
-                    "targets: desk < %.0f ms and desk / bare < %.0f×\n\n",
-                    runs, kWarmUp, syncLevel >= 0 && syncLevel < 4 ? kSyncNames[syncLevel] : "?", kTargetMs,
-                    kTargetRatio);
-        std::printf("%-28s %10s %10s %8s %12s %6s %6s  %s\n", "operation", "desk (ms)", "bare (ms)", "ratio",
-                    "COMMIT (ms)", "desk#", "bare#", "verdict");
-        bool allMet = true;
-        for (const Result& r : results) {
-            const double d = median(r.desk), b = median(r.bare), q = ratio(d, b);
-            const bool ok = d < kTargetMs && q < kTargetRatio;
-            allMet = allMet && ok;
-            // Pad by display columns: each CJK character takes two.
-            int width = 0;
-            for (QChar c : r.name)
-                width += c.unicode() >= 0x2E80 ? 2 : 1;
-            const std::string commit = r.commit.empty() ? "-" : QString::number(median(r.commit), 'f', 3).toStdString();
-            std::printf("%s%*s %10.3f %10.3f %7.2f× %12s %6d %6d  %s\n", utf8(r.name).c_str(), std::max(0, 28 - width),
-                        "", d, b, q, commit.c_str(), r.deskStatements, r.bareStatements,
-                        ok ? "ok" : (d >= kTargetMs ? "MISSED (time)" : "MISSED (ratio)"));
-        }
-        std::printf("(COMMIT: the bare side's commit alone, mostly the wait for the disk; desk# and bare#: "
-                    "statements run by one operation)\n");
-        std::printf("\nresident size (VmRSS) with the shop and a customer open at the desk: %.1f MB "
-                    "(target < %.0f MB: %s); at the end: %.1f MB\n",
-                    rssOpen, kTargetRssMb, rssOpen < kTargetRssMb ? "ok" : "MISSED", rssEnd);
-
-        std::printf("\nstatements of one desk run (first step to end, with the reading of the rows)%s:\n",
+        std::printf("\nstatements of one desk run on the file (first step to end, with the reading of the rows)%s:\n",
                     traceAll ? "" : ", the five slowest with their plans");
         for (const Result& r : results)
             printTrace(db.handle(), r, traceAll);
-        volatile long long keep = bare.sink; // what the bare side read stays read
+        volatile long long keep = bare->sink; // what the bare side read stays read
         (void)keep;
-        if (!allMet)
-            std::printf("\nsome targets were missed: see the statements above.\n");
     }
+
+    static const char* const kSyncNames[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+    std::printf("\n租書系統 desk benchmark: %s (%s)%s\n", utf8(shopInfo.absoluteFilePath()).c_str(),
+                utf8(QLocale(QLocale::English).toString(shopInfo.size() / 1048576.0, 'f', 0)).c_str(),
+                server.isEmpty() ? "" : utf8(QStringLiteral("; server: ") + Pg::shownUri(server)).c_str());
+    std::printf("%d timed runs per operation after %d warm-up runs; medians; journal WAL, synchronous %s; "
+                "targets: desk < %.0f ms and desk / bare < %.0f×%s\n\n",
+                runs, kWarmUp, syncLevel >= 0 && syncLevel < 4 ? kSyncNames[syncLevel] : "?", kTargetMs, kTargetRatio,
+                server.isEmpty() ? "" : "; on the server desk < 5 ms");
+    std::printf("%-28s %10s %10s %8s %12s %6s %6s  %-15s%s\n", "operation", "desk (ms)", "bare (ms)", "ratio",
+                "COMMIT (ms)", "desk#", "bare#", "verdict", server.isEmpty() ? "" : " server (ms)  verdict");
+    bool allMet = true;
+    for (size_t i = 0; i < fileResults.size(); ++i) {
+        const Result& r = fileResults[i];
+        const double d = median(r.desk), b = median(r.bare), q = ratio(d, b);
+        const bool ok = d < kTargetMs && q < kTargetRatio;
+        allMet = allMet && ok;
+        // Pad by display columns: each CJK character takes two.
+        int width = 0;
+        for (QChar c : r.name)
+            width += c.unicode() >= 0x2E80 ? 2 : 1;
+        const std::string commit = r.commit.empty() ? "-" : QString::number(median(r.commit), 'f', 3).toStdString();
+        std::string onServer;
+        if (i < serverResults.size()) {
+            const double sd = median(serverResults[i].desk);
+            allMet = allMet && sd < kTargetMs;
+            onServer = QStringLiteral(" %1  %2").arg(sd, 11, 'f', 3).arg(sd < kTargetMs ? "ok" : "MISSED (time)").toStdString();
+        }
+        std::printf("%s%*s %10.3f %10.3f %7.2f× %12s %6d %6d  %-15s%s\n", utf8(r.name).c_str(), std::max(0, 28 - width),
+                    "", d, b, q, commit.c_str(), r.deskStatements, r.bareStatements,
+                    ok ? "ok" : (d >= kTargetMs ? "MISSED (time)" : "MISSED (ratio)"), onServer.c_str());
+    }
+    std::printf("(COMMIT: the bare side's commit alone, mostly the wait for the disk; desk# and bare#: "
+                "statements run by one operation)\n");
+    std::printf("\nresident size (VmRSS) with the shop and a customer open at the desk: %.1f MB "
+                "(target < %.0f MB: %s); at the end: %.1f MB\n",
+                rssOpen, kTargetRssMb, rssOpen < kTargetRssMb ? "ok" : "MISSED", rssEnd);
+    if (!allMet)
+        std::printf("\nsome targets were missed: see the statements above.\n");
     Prompts::setHandler(nullptr);
     removeWorkingCopy();
     return 0;
