@@ -111,7 +111,8 @@ int runApplication(int argc, char** argv)
             dlg.setObjectName(QStringLiteral("dlgServerPassword"));
             dlg.setWindowTitle(QStringLiteral("資料庫密碼"));
             dlg.setLabelText((wrong ? QStringLiteral("密碼錯誤，請再輸入一次。\n") : QString()) +
-                             QStringLiteral("請輸入資料庫伺服器的密碼：\n%1").arg(shown));
+                             // The label names its box's shortcut: a "&" of the URI is shown as it is.
+                             QStringLiteral("請輸入資料庫伺服器的密碼：\n%1").arg(QString(shown).replace(u'&', QStringLiteral("&&"))));
             dlg.setTextEchoMode(QLineEdit::Password);
             dlg.setOkButtonText(QStringLiteral("確定"));
             dlg.setCancelButtonText(QStringLiteral("取消"));

@@ -92,7 +92,7 @@ void AutoBackup::report(bool daily)
 
 void AutoBackup::startDaily()
 {
-    if (m_thread || Backups::hasDaily(Backups::folderFor(m_path), Clock::today()))
+    if (m_thread || Backups::hasDaily(m_path, Clock::today()))
         return;
     start(true);
 }

@@ -409,7 +409,7 @@ std::vector<Entry> list(const QString& folder)
         if (!moment.isValid())
             continue;
         const auto k = std::find(std::begin(kKindTags), std::end(kKindTags), m.captured(4).toStdString());
-        out.push_back({f.absoluteFilePath(), moment, Kind(k - std::begin(kKindTags)), f.size()});
+        out.push_back({f.absoluteFilePath(), m.captured(1), moment, Kind(k - std::begin(kKindTags)), f.size()});
     }
     // Newest first; within one second the later number first.
     std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
@@ -418,11 +418,13 @@ std::vector<Entry> list(const QString& folder)
     return out;
 }
 
-bool hasDaily(const QString& folder, const QDate& day)
+bool hasDaily(const QString& shopPath, const QDate& day, const QString& folder)
 {
-    const auto all = list(folder);
-    return std::any_of(all.begin(), all.end(),
-                       [&](const Entry& e) { return e.kind == Kind::Daily && e.moment.date() == day; });
+    const auto all = list(folder.isEmpty() ? folderFor(shopPath) : folder);
+    const QString shop = shopName(shopPath);
+    return std::any_of(all.begin(), all.end(), [&](const Entry& e) {
+        return e.shop == shop && e.kind == Kind::Daily && e.moment.date() == day;
+    });
 }
 
 void copy(const QString& source, const QString& dest, const Progress& progress, int pagesPerStep)
@@ -524,7 +526,7 @@ QString take(const QString& shopPath, Kind kind, const QString& folder, const Pr
             QFile::remove(dest);
         throw CorruptCopy(QStringLiteral("備份檔沒有通過資料庫的檢查：\n%1").arg(check.left(500)), aside);
     }
-    rotate(dir, kind, kind == Kind::Daily ? kKeepDaily : kKeepClosing);
+    rotate(shopPath, dir, kind, kind == Kind::Daily ? kKeepDaily : kKeepClosing);
     return dest;
 }
 
@@ -547,15 +549,16 @@ void tidy(const QString& shopPath, const QString& folder)
             QFile::remove(f.absoluteFilePath());
     }
     for (const Entry& e : list(dir))
-        if (QFileInfo(e.path).completeBaseName().startsWith(shopName(shopPath) + QLatin1Char('_')))
+        if (e.shop == shopName(shopPath))
             QFile::setPermissions(e.path, kPrivateFile);
 }
 
-void rotate(const QString& folder, Kind kind, int keep)
+void rotate(const QString& shopPath, const QString& folder, Kind kind, int keep)
 {
+    const QString shop = shopName(shopPath);
     int kept = 0;
     for (const Entry& e : list(folder)) {
-        if (e.kind != kind)
+        if (e.kind != kind || e.shop != shop)
             continue;
         if (++kept > keep)
             QFile::remove(e.path);

@@ -1,11 +1,15 @@
 // Copies of the shop file: taken with the engine's online backup, so a copy is
 // consistent while the desk goes on writing; kept in a `backups` folder beside
-// the shop file (or a folder the clerk chooses), named with the moment and the
-// kind, readable by the shop file's owner alone, and rotated per kind. An
-// automatic copy is checked once written: one that fails is kept aside, out of
-// the rotation. Restoring puts a chosen copy back into the shop after keeping
-// the current file as one more copy. Every copy is a plain SQLite file that any
-// SQLite tool opens.
+// the shop file (or a folder the clerk chooses), named with the shop, the moment
+// and the kind, readable by the shop file's owner alone, and rotated per shop
+// and kind. An automatic copy is checked once written: one that fails is kept
+// aside, out of the rotation. Restoring puts a chosen copy back into the shop
+// after keeping the current file as one more copy. Every copy is a plain SQLite
+// file that any SQLite tool opens.
+//
+// A shop on a database server is copied with the server's own pg_dump into the
+// user's data folder (`.dump`, its custom format), and restored with pg_restore
+// in one transaction.
 #pragma once
 
 #include "db/Database.h"
@@ -27,18 +31,20 @@ inline constexpr int kKeepClosing = 10;
 // "每日", "關閉", "手動", "還原前".
 QString kindName(Kind kind);
 
-// The folder beside the shop file.
+// The folder beside the shop file; for a server's shop, bookrental/backups in the user's data folder.
 QString folderFor(const QString& shopPath);
 
 struct Entry {
     QString path;
+    QString shop; // the name of the shop it was taken of
     QDateTime moment;
     Kind kind = Kind::Manual;
     qint64 size = 0;
 };
 // The copies in a folder, newest first; other files are left out.
 std::vector<Entry> list(const QString& folder);
-bool hasDaily(const QString& folder, const QDate& day);
+// Whether this shop has a daily copy of `day` in `folder` (the backups folder when empty).
+bool hasDaily(const QString& shopPath, const QDate& day, const QString& folder = QString());
 
 // Done pages and all pages; returning false stops the copy (nothing is left behind).
 using Progress = std::function<bool(qint64 done, qint64 total)>;
@@ -71,8 +77,8 @@ QString take(const QString& shopPath, Kind kind, const QString& folder = QString
 // readable by their owner alone.
 void tidy(const QString& shopPath, const QString& folder = QString());
 
-// Removes the oldest copies of a kind beyond `keep`.
-void rotate(const QString& folder, Kind kind, int keep);
+// Removes this shop's oldest copies of a kind beyond `keep`; other shops' copies in the folder stay.
+void rotate(const QString& shopPath, const QString& folder, Kind kind, int keep);
 
 // What a copy holds, read without writing.
 struct Summary {

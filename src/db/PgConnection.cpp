@@ -253,7 +253,11 @@ Connection::~Connection()
 void Connection::raise(PGresult* res)
 {
     const QString state = serverText(res, PG_DIAG_SQLSTATE);
-    QString text = res ? serverText(res, PG_DIAG_MESSAGE_PRIMARY) : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    QString text = serverText(res, PG_DIAG_MESSAGE_PRIMARY);
+    if (text.isEmpty()) // libpq's own trouble (the connection) carries no server fields
+        text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(m_conn)).trimmed();
+    if (text.isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     const int code = PQstatus(m_conn) == CONNECTION_BAD ? SQLITE_IOERR : state.isEmpty() ? SQLITE_ERROR : codeOf(state);
     if ((code & 0xff) == SQLITE_CONSTRAINT)
         text = constraintText(res, code);

@@ -135,7 +135,7 @@ void TestBackupSafety::damagedShopIsCaughtByItsDailyCopy()
     QCOMPARE(int(now.size()), int(good.size()));
     for (size_t i = 0; i < good.size(); ++i)
         QCOMPARE(now[i].path, good[i].path);
-    QVERIFY(!Backups::hasDaily(folder, QDate(2026, 3, 10))); // the next start tries again
+    QVERIFY(!Backups::hasDaily(s.path(), QDate(2026, 3, 10))); // the next start tries again
 }
 
 void TestBackupSafety::killedCopyLeavesNothingForLong()

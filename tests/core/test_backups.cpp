@@ -64,9 +64,9 @@ void TestBackups::rotationKeepsTheNewestOfEachKind()
     Backups::take(s.path(), Backups::Kind::Manual);
     for (int day = 0; day < 33; ++day) {
         Clock::set(first.addDays(day), QTime(9, 0));
-        QVERIFY(!Backups::hasDaily(folder, Clock::today()));
+        QVERIFY(!Backups::hasDaily(s.path(), Clock::today()));
         Backups::take(s.path(), Backups::Kind::Daily);
-        QVERIFY(Backups::hasDaily(folder, Clock::today()));
+        QVERIFY(Backups::hasDaily(s.path(), Clock::today()));
         Clock::set(first.addDays(day), QTime(21, 0));
         Backups::take(s.path(), Backups::Kind::Closing);
         Backups::take(s.path(), Backups::Kind::Closing); // two closings in one second: both kept
@@ -77,15 +77,23 @@ void TestBackups::rotationKeepsTheNewestOfEachKind()
     QCOMPARE(countOf(all, Backups::Kind::Manual), 1); // never rotated
     QCOMPARE(all.front().moment, QDateTime(first.addDays(32), QTime(21, 0)));
     QVERIFY(all.front().path.endsWith(QStringLiteral("_close_2.mdb")));
-    QVERIFY(Backups::hasDaily(folder, first.addDays(3)));
-    QVERIFY(!Backups::hasDaily(folder, first.addDays(2)));
+    QVERIFY(Backups::hasDaily(s.path(), first.addDays(3)));
+    QVERIFY(!Backups::hasDaily(s.path(), first.addDays(2)));
     // Files of other names in the folder are neither listed nor removed.
     QFile other(QDir(folder).filePath(QStringLiteral("notes.mdb")));
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.close();
-    Backups::rotate(folder, Backups::Kind::Daily, 0);
-    QCOMPARE(countOf(Backups::list(folder), Backups::Kind::Daily), 0);
+    // Another shop's copies in the same folder are its own: not this shop's day, never rotated by it.
+    const QString otherShop = QFileInfo(s.path()).absoluteDir().filePath(QStringLiteral("othershop.mdb"));
+    QFile otherCopy(QDir(folder).filePath(QStringLiteral("othershop_2025-12-01_090000_daily.mdb")));
+    QVERIFY(otherCopy.open(QIODevice::WriteOnly));
+    otherCopy.close();
+    QVERIFY(Backups::hasDaily(otherShop, QDate(2025, 12, 1)));
+    QVERIFY(!Backups::hasDaily(s.path(), QDate(2025, 12, 1)));
+    Backups::rotate(s.path(), folder, Backups::Kind::Daily, 0);
+    QCOMPARE(countOf(Backups::list(folder), Backups::Kind::Daily), 1);
     QVERIFY(other.exists());
+    QVERIFY(otherCopy.exists());
 }
 
 void TestBackups::copyDuringASettlementIsItsSnapshot()
