@@ -1,6 +1,7 @@
 #include "app/LabelCommand.h"
 
 #include "catalogue/BookLabels.h"
+#include "db/PgConnection.h"
 #include "db/Schema.h"
 #include "framework/LabelPrint.h"
 
@@ -37,7 +38,7 @@ bool runLabelCommand(int argc, char** argv, int* status)
     QStringList codes;
     for (int i = 4; i < argc; ++i)
         codes << QString::fromLocal8Bit(argv[i]);
-    if (!QFileInfo::exists(shop)) {
+    if (!Pg::isServerUri(shop) && !QFileInfo::exists(shop)) {
         say(stderr, QStringLiteral("找不到資料檔「%1」。").arg(shop));
         *status = 2;
         return true;

@@ -52,14 +52,15 @@ class TickWhileRunning {
 public:
     TickWhileRunning(Database& db, const Tick& tick) : m_db(db), m_tick(tick)
     {
-        if (!m_tick)
+        // The file's engine alone calls back while a statement runs; on a server the statement runs whole.
+        if (!m_tick || m_db.server())
             return;
         m_clock.start();
         sqlite3_progress_handler(m_db.handle(), 20000, &TickWhileRunning::step, this);
     }
     ~TickWhileRunning()
     {
-        if (m_tick)
+        if (m_tick && !m_db.server())
             sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
     }
     TickWhileRunning(const TickWhileRunning&) = delete;

@@ -134,6 +134,16 @@ QString serverMeaning(int code)
     }
 }
 
+// Whether a statement's own columns (before its first FROM) name a row id: "WHERE rowid = …" alone
+// leaves the one a "*" brings along out of the result, as the file's engine does.
+bool selectsRowId(const QString& sql)
+{
+    static const QRegularExpression from(QStringLiteral("\\bFROM\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rowId(QStringLiteral("\\browid\\b"), QRegularExpression::CaseInsensitiveOption);
+    const qsizetype end = sql.indexOf(from);
+    return QStringView(sql).left(end < 0 ? sql.size() : end).contains(rowId);
+}
+
 Questions g_questions;
 QMutex g_passwordsMutex;
 QHash<QString, QString> g_passwords;
@@ -297,7 +307,7 @@ const Prepared& Connection::prepare(const QString& sql)
     p.insert = head == QLatin1String("INSERT") && !sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
     p.write = head == QLatin1String("INSERT") || head == QLatin1String("UPDATE") || head == QLatin1String("DELETE") ||
               head == QLatin1String("WITH");
-    p.namesRowId = p.insert || sql.contains(QLatin1String("rowid"), Qt::CaseInsensitive);
+    p.namesRowId = p.insert || selectsRowId(sql);
     p.text = t.text;
     if (p.insert)
         p.text += " RETURNING rowid";

@@ -133,6 +133,24 @@ QString quote(const QString& name)
 
 QString declaredName(const QString& name) { return declaredNames().value(name.toLower()); }
 
+namespace {
+
+// A column no row leaves empty: the row id, and the AutoNumber keys.
+bool neverNull(const QString& column)
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> out{QStringLiteral("rowid")};
+        for (const Schema::Table& t : Schema::tables())
+            for (const Schema::Column& c : t.columns)
+                if (c.type == Schema::Type::AutoNumber)
+                    out.insert(c.name.toLower());
+        return out;
+    }();
+    return keys.contains(column.toLower());
+}
+
+} // namespace
+
 Translated translate(const QString& sql)
 {
     const std::vector<Token> tokens = lex(sql);
@@ -246,6 +264,60 @@ Translated translate(const QString& sql)
         }
     }
 
+    // The file sorts NULL before every value going up and after every value going down; the server
+    // does the opposite unless told. Each term of an ORDER BY says it, but for the keys that never
+    // hold NULL (row ids, AutoNumbers), whose indexes then keep serving the order.
+    QHash<int, QString> nullsBefore; // what to write before the token after a term
+    {
+        auto finishTerm = [&](int start, int last) {
+            if (start >= n || last < start)
+                return;
+            std::vector<int> solid;
+            for (int k = start; k <= last; k = nextSolid(k))
+                solid.push_back(k);
+            for (int k : solid)
+                if (isWord(k, "nulls"))
+                    return;
+            const bool desc = isWord(last, "desc");
+            if (desc || isWord(last, "asc"))
+                solid.pop_back();
+            const bool name = solid.size() == 1 || (solid.size() == 3 && isSymbol(solid[1], u'.'));
+            if (name && !solid.empty()) {
+                const int k = solid.back();
+                const QString column = tokens[k].kind == Kind::Quoted ? unquoted(text(k)) : text(k);
+                if (tokens[k].kind != Kind::Number && neverNull(column))
+                    return;
+            }
+            nullsBefore.insert(last + 1, desc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+        };
+        for (int i = 0; i < n; ++i) {
+            if (!isWord(i, "order") || !isWord(nextSolid(i), "by"))
+                continue;
+            int start = nextSolid(nextSolid(i)), last = -1, depth = 0, k = start;
+            for (; k < n; k = nextSolid(k)) {
+                if (isSymbol(k, u'(')) {
+                    ++depth;
+                } else if (isSymbol(k, u')')) {
+                    if (depth == 0)
+                        break;
+                    --depth;
+                } else if (depth == 0 && isSymbol(k, u',')) {
+                    finishTerm(start, last);
+                    start = nextSolid(k);
+                    last = -1;
+                    continue;
+                } else if (depth == 0 && (isSymbol(k, u';') || isWord(k, "limit") || isWord(k, "offset") ||
+                                          isWord(k, "union") || isWord(k, "except") || isWord(k, "intersect") ||
+                                          isWord(k, "rows") || isWord(k, "range"))) {
+                    break;
+                }
+                last = k;
+            }
+            finishTerm(start, last);
+            i = k - 1;
+        }
+    }
+
     Translated out;
     QString s;
     s.reserve(sql.size() + 32);
@@ -258,6 +330,8 @@ Translated translate(const QString& sql)
     for (int i = 0; i < n; ++i) {
         const Token& t = tokens[i];
         const QString word = text(i);
+        if (const auto nulls = nullsBefore.constFind(i); nulls != nullsBefore.cend())
+            s += *nulls;
         if (skipped.contains(i))
             continue;
         if (integerCasts.contains(i)) {
@@ -421,7 +495,7 @@ Translated translate(const QString& sql)
                     s += QStringLiteral("coalesce");
 
                 else if ((lower == QLatin1String("min") || lower == QLatin1String("max")) && commas[after] > 0)
-                    s += lower == QLatin1String("min") ? QStringLiteral("least") : QStringLiteral("greatest");
+                    s += lower == QLatin1String("min") ? QStringLiteral("min_of") : QStringLiteral("max_of");
                 else
                     s += word;
                 break;
@@ -475,6 +549,8 @@ Translated translate(const QString& sql)
             s += word;
         }
     }
+    if (const auto nulls = nullsBefore.constFind(n); nulls != nullsBefore.cend())
+        s += *nulls;
     out.text = s.toUtf8();
     return out;
 }

@@ -18,12 +18,15 @@ struct Translated {
 };
 
 // - :Name parameters become $1, $2 …, one for each place a name is used;
-// - min()/max() of two or more values become least()/greatest(), ifnull() coalesce(), "==" "=",
+// - min()/max() of two or more values become min_of()/max_of() (NULL when a value is), ifnull()
+//   coalesce(), "==" "=",
 //   "a IS b" IS NOT DISTINCT FROM, GLOB a regular expression, CAST(x AS INTEGER) integer_of(x)
 //   (the file's reading of a text as a number), CROSS JOIN … ON an inner join, COLLATE BINARY a
 //   cast to text, BEGIN IMMEDIATE plain BEGIN, "WHERE 1" WHERE TRUE;
 // - END is a column where it closes no CASE; an unnamed subquery gets a name; a CREATE TABLE gets
-//   the row id every table of the file has, and its whole numbers are 64 bits wide.
+//   the row id every table of the file has, and its whole numbers are 64 bits wide;
+// - each term of an ORDER BY puts NULL where the file does (first going up, last going down),
+//   but for the keys that never hold it.
 Translated translate(const QString& sql);
 
 // The name as the shop's tables declare it ("guest_code" → "Guest_CODE"); empty when it is none of theirs.

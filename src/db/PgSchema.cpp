@@ -5,6 +5,8 @@
 #include "db/PgDialect.h"
 #include "db/Schema.h"
 
+#include <QRegularExpression>
+
 namespace PgSchema {
 
 namespace {
@@ -119,6 +121,16 @@ CREATE OR REPLACE FUNCTION public.integer_of(double precision) RETURNS bigint LA
 CREATE OR REPLACE FUNCTION public.integer_of(bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
 CREATE OR REPLACE FUNCTION public.printf(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS
   $$ SELECT replace($1, '%s', coalesce($2, '')) $$;
+-- min(a, b) and max(a, b) of values: NULL when any value is, as in the file (least and greatest
+-- pass over NULL).
+CREATE OR REPLACE FUNCTION public.min_of(anycompatible, anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS
+  $$ SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL WHEN $1 <= $2 THEN $1 ELSE $2 END $$;
+CREATE OR REPLACE FUNCTION public.max_of(anycompatible, anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS
+  $$ SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL WHEN $1 >= $2 THEN $1 ELSE $2 END $$;
+CREATE OR REPLACE FUNCTION public.min_of(anycompatible, anycompatible, anycompatible) RETURNS anycompatible
+  LANGUAGE sql IMMUTABLE AS $$ SELECT public.min_of(public.min_of($1, $2), $3) $$;
+CREATE OR REPLACE FUNCTION public.max_of(anycompatible, anycompatible, anycompatible) RETURNS anycompatible
+  LANGUAGE sql IMMUTABLE AS $$ SELECT public.max_of(public.max_of($1, $2), $3) $$;
 )SQL";
 
 QString triggersDdl()
@@ -144,10 +156,25 @@ QString tablesDdl()
     return s;
 }
 
+// An index's columns keep NULL first, as the file's order does (the statements' ORDER BY say so
+// on the server): the index then serves that order both ways.
+QString nullsFirst(const QString& index)
+{
+    static const QRegularExpression columns(QStringLiteral("^(CREATE INDEX \\S+ ON \\S+ \\()([^)]*)(\\).*)$"));
+    const QRegularExpressionMatch m = columns.match(index);
+    if (!m.hasMatch())
+        return index;
+    QStringList cols = m.captured(2).split(QLatin1Char(','));
+    for (QString& c : cols)
+        c = c.trimmed() + QStringLiteral(" NULLS FIRST");
+    return m.captured(1) + cols.join(QStringLiteral(", ")) + m.captured(3);
+}
+
 QString indexesDdl(bool ifMissing)
 {
     QString s;
     for (QString ix : Schema::indexes()) {
+        ix = nullsFirst(ix);
         if (ifMissing)
             ix.replace(QLatin1String("CREATE INDEX "), QLatin1String("CREATE INDEX IF NOT EXISTS "));
         s += QString::fromUtf8(PgDialect::translate(ix).text) + QStringLiteral(";\n");
@@ -210,6 +237,16 @@ void upgrade(Database& db)
             if (Schema::isAddedColumn(t, c) && !have.contains(c.name.toLower()))
                 db.server()->script(
                     QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(q(t.name), columnDdl(t, c)).toUtf8());
+    }
+    // Indexes made before they kept NULL first are made again.
+    {
+        Statement st(db, QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
+                                        "AND indexname LIKE 'ix\\_%' AND indexdef NOT LIKE '%NULLS FIRST%'"));
+        QStringList old;
+        while (st.step())
+            old << st.value(0).toString();
+        for (const QString& ix : old)
+            db.server()->script(QStringLiteral("DROP INDEX IF EXISTS \"%1\";").arg(ix).toUtf8());
     }
     db.server()->script((indexesDdl(true) + triggersDdl()).toUtf8());
     for (const QString& ix : Schema::replacedIndexes())
