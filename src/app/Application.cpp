@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -140,6 +141,31 @@ int runApplication(int argc, char** argv)
         Prompts::msgBox(e.text(), Prompts::kAppTitle, QStringLiteral("Err"));
         Prompts::setHandler(nullptr);
         return 1;
+    }
+    // A second program on the same shop would remove the first one's pending rentals, on a server as
+    // on a file: the server's own lock keeps it to one program while the connection lives.
+    if (onServer) {
+        constexpr qint64 kOneProgram = 0x626f6f6b72656e74; // "bookrent"
+        bool held = false;
+        // A program that has just ended lets go a moment after: a restart at once waits for that.
+        for (int tries = 0; !held && tries < 20; ++tries) {
+            if (tries > 0)
+                QThread::msleep(100);
+            try {
+                held = data->dADOConnection1().server()->holdLock(kOneProgram);
+            } catch (const DbError&) {
+                break;
+            }
+        }
+        if (!held) {
+            const QString text = QStringLiteral("這家店的資料正由另一個租書系統使用中：\n%1\n"
+                                                "同一家店一次只能由一個程式使用；請先關閉另一個程式，再啟動本程式。")
+                                     .arg(data->dADOConnection1().path());
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+            Prompts::msgBox(text, Prompts::kAppTitle, QStringLiteral("Err"));
+            Prompts::setHandler(nullptr);
+            return 1;
+        }
     }
     if (data->created())
         Prompts::msgBox(QStringLiteral("已建立新的資料庫：\n%1")

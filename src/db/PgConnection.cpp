@@ -252,6 +252,25 @@ void Connection::reconnectIfLost(bool inTransaction)
     ++m_session; // the statements prepared on the old connection are prepared again when next used
     m_clockSent = QStringLiteral("?");
     setUp();
+    // The lock went with the old connection: another program may have taken it since.
+    if (m_lockKey != 0 && !holdLock(m_lockKey))
+        throw DbError(QStringLiteral("重新連上資料庫伺服器時，這家店已由另一個租書系統使用中；請關閉本程式。"),
+                      SQLITE_BUSY);
+}
+
+bool Connection::holdLock(qint64 key)
+{
+    const QByteArray k = QByteArray::number(key);
+    const char* values[] = {k.constData()};
+    PGresult* res = PQexecParams(m_conn, "SELECT pg_try_advisory_lock($1::bigint)", 1, nullptr, values, nullptr,
+                                 nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        raise(res);
+    const bool held = PQntuples(res) == 1 && qstrcmp(PQgetvalue(res, 0, 0), "t") == 0;
+    PQclear(res);
+    if (held)
+        m_lockKey = key;
+    return held;
 }
 
 Connection::~Connection()

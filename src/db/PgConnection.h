@@ -74,6 +74,9 @@ public:
     // The declared type of a table's column, in the file's words ("DATETEXT", "YESNO" …).
     QString declType(unsigned table, int column);
     QString uri() const { return m_uri; }
+    // Takes the server's lock `key` for as long as this connection lives (and again whenever it
+    // connects anew); false when another connection holds it.
+    bool holdLock(qint64 key);
 
     [[noreturn]] void raise(pg_result* res);
 
@@ -95,6 +98,7 @@ private:
     QHash<quint64, QString> m_declTypes;
     qint64 m_lastId = 0;
     quint64 m_session = 1;
+    qint64 m_lockKey = 0; // the lock held, 0 for none
     quint64 m_named = 0; // statements named so far
     QString m_clockSent = QStringLiteral("?");
 };

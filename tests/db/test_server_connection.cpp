@@ -15,6 +15,7 @@ private slots:
     void initTestCase();
     void lostConnectionIsMadeAgain();
     void emptyDatabaseAsksFirst();
+    void lockHeldWhileConnected();
 };
 
 namespace {
@@ -113,6 +114,25 @@ void TestServerConnection::emptyDatabaseAsksFirst()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(how, Schema::Opened::Existing);
     Pg::setQuestions({});
+    dropServerDatabase(uri);
+}
+
+// The lock that keeps a shop to one program: held by one connection at a time, taken again when
+// that connection is made anew, and free once it ends.
+void TestServerConnection::lockHeldWhileConnected()
+{
+    const QString uri = newServerDatabase();
+    constexpr qint64 key = 4711;
+    auto first = std::make_unique<Database>(uri);
+    Database second(uri);
+    QVERIFY(first->server()->holdLock(key));
+    QVERIFY(!second.server()->holdLock(key));
+    cut(*first, uri);
+    expectLost([&] { first->scalar("SELECT 1"); });
+    QCOMPARE(first->scalar("SELECT 1").toInt(), 1); // connected again, and the lock with it
+    QVERIFY(!second.server()->holdLock(key));
+    first.reset(); // the server lets go when the ended connection's process is gone, a moment later
+    QTRY_VERIFY_WITH_TIMEOUT(second.server()->holdLock(key), 5000);
     dropServerDatabase(uri);
 }
 
