@@ -29,7 +29,10 @@ start)
         echo "No test server: BOOKRENTAL_NO_TEST_SERVER is set." >&2; exit 77
     fi
     if ! as_owner true 2>/dev/null; then
-        echo "No test server: running as root, and programs cannot run as the user nobody here." >&2; exit 77
+        why="programs cannot run as the user nobody here"
+        # A root made with mktemp (as some build sandboxes do) is closed to every other user.
+        [ $(( 0$(stat -c %a /) & 1 )) -eq 0 ] && why="the root folder / is closed to other users (mode $(stat -c %a /))"
+        echo "No test server: running as root, and $why." >&2; exit 77
     fi
     mkdir -p "$dir"
     dir="$(cd "$dir" && pwd)"
