@@ -6,6 +6,7 @@
 #include "app/ImportCommand.h"
 #include "app/LabelCommand.h"
 #include "app/RegisterWindows.h"
+#include "app/ServerShop.h"
 #include "app/ShopLock.h"
 #include "db/PgConnection.h"
 #include "core/Backups.h"
@@ -23,11 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -105,28 +103,8 @@ int runApplication(int argc, char** argv)
         Prompts::setHandler(nullptr);
         return 1;
     }
-    if (onServer) {
-        Pg::Questions questions;
-        questions.password = [](const QString& shown, bool wrong) -> std::optional<QString> {
-            QInputDialog dlg;
-            dlg.setObjectName(QStringLiteral("dlgServerPassword"));
-            dlg.setWindowTitle(QStringLiteral("資料庫密碼"));
-            dlg.setLabelText((wrong ? QStringLiteral("密碼錯誤，請再輸入一次。\n") : QString()) +
-                             // The label names its box's shortcut: a "&" of the URI is shown as it is.
-                             QStringLiteral("請輸入資料庫伺服器的密碼：\n%1").arg(QString(shown).replace(u'&', QStringLiteral("&&"))));
-            dlg.setTextEchoMode(QLineEdit::Password);
-            dlg.setOkButtonText(QStringLiteral("確定"));
-            dlg.setCancelButtonText(QStringLiteral("取消"));
-            if (dlg.exec() != QDialog::Accepted)
-                return std::nullopt;
-            return dlg.textValue();
-        };
-        questions.makeShop = [](const QString& shown) {
-            return Prompts::confirm(QStringLiteral("資料庫 %1 是空的。\n要在這個資料庫建立新的商店資料嗎？").arg(shown),
-                                    Prompts::kAppTitle, Buttons::YesNo) == Answer::Yes;
-        };
-        Pg::setQuestions(questions);
-    }
+    if (onServer)
+        ServerShop::askTheClerk();
     if (!onServer && lock.created())
         Schema::expectNewShop(path);
     // What a backup or a restore killed on its way left behind.
@@ -142,30 +120,9 @@ int runApplication(int argc, char** argv)
         Prompts::setHandler(nullptr);
         return 1;
     }
-    // A second program on the same shop would remove the first one's pending rentals, on a server as
-    // on a file: the server's own lock keeps it to one program while the connection lives.
-    if (onServer) {
-        constexpr qint64 kOneProgram = 0x626f6f6b72656e74; // "bookrent"
-        bool held = false;
-        // A program that has just ended lets go a moment after: a restart at once waits for that.
-        for (int tries = 0; !held && tries < 20; ++tries) {
-            if (tries > 0)
-                QThread::msleep(100);
-            try {
-                held = data->dADOConnection1().server()->holdLock(kOneProgram);
-            } catch (const DbError&) {
-                break;
-            }
-        }
-        if (!held) {
-            const QString text = QStringLiteral("這家店的資料正由另一個租書系統使用中：\n%1\n"
-                                                "同一家店一次只能由一個程式使用；請先關閉另一個程式，再啟動本程式。")
-                                     .arg(data->dADOConnection1().path());
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-            Prompts::msgBox(text, Prompts::kAppTitle, QStringLiteral("Err"));
-            Prompts::setHandler(nullptr);
-            return 1;
-        }
+    if (onServer && !ServerShop::holdForThisProgram(data->dADOConnection1())) {
+        Prompts::setHandler(nullptr);
+        return 1;
     }
     if (data->created())
         Prompts::msgBox(QStringLiteral("已建立新的資料庫：\n%1")

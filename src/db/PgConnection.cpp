@@ -420,7 +420,8 @@ std::unique_ptr<Result> Connection::runGuarded(const Prepared& p, const std::vec
 
 void Connection::script(const QByteArray& sql)
 {
-    reconnectIfLost(!idle());
+    // Scripts run inside the program's transactions too, unseen here: a lost connection is only told.
+    reconnectIfLost(true);
     PGresult* res = PQexec(m_conn, sql.constData());
     const ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
@@ -430,7 +431,7 @@ void Connection::script(const QByteArray& sql)
 
 void Connection::copyIn(const QByteArray& copyStatement, const QByteArray& rows)
 {
-    reconnectIfLost(!idle());
+    reconnectIfLost(true); // a copy runs in a transaction
     PGresult* res = PQexec(m_conn, copyStatement.constData());
     if (PQresultStatus(res) != PGRES_COPY_IN)
         raise(res);
