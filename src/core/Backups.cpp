@@ -50,20 +50,6 @@ bool isDump(const QString& path)
     return path.endsWith(QLatin1String(".dump"));
 }
 
-// The name the copies of a shop start with: the file's, or the server database's.
-QString shopName(const QString& shopPath)
-{
-    if (!Pg::isServerUri(shopPath))
-        return QFileInfo(shopPath).completeBaseName();
-    const QUrl url(shopPath);
-    QString name = QUrlQuery(url).queryItemValue(QStringLiteral("dbname"));
-    if (name.isEmpty())
-        name = url.path().mid(1);
-    if (name.isEmpty())
-        name = url.userName();
-    name.replace(QRegularExpression(QStringLiteral("[^\\w.-]")), QStringLiteral("_"));
-    return name.isEmpty() ? QStringLiteral("shop") : name;
-}
 
 const QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const QFileDevice::Permissions kPrivateFolder = kPrivateFile | QFileDevice::ExeOwner;
@@ -394,6 +380,20 @@ QString folderFor(const QString& shopPath)
         return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
             .filePath(QStringLiteral("bookrental/backups"));
     return QFileInfo(shopPath).absoluteDir().filePath(QStringLiteral("backups"));
+}
+
+QString shopName(const QString& shopPath)
+{
+    if (!Pg::isServerUri(shopPath))
+        return QFileInfo(shopPath).completeBaseName();
+    const QUrl url(shopPath);
+    QString name = QUrlQuery(url).queryItemValue(QStringLiteral("dbname"));
+    if (name.isEmpty())
+        name = url.path().mid(1);
+    if (name.isEmpty())
+        name = url.userName();
+    name.replace(QRegularExpression(QStringLiteral("[^\\w.-]")), QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("shop") : name;
 }
 
 std::vector<Entry> list(const QString& folder)

@@ -33,6 +33,8 @@ QString kindName(Kind kind);
 
 // The folder beside the shop file; for a server's shop, bookrental/backups in the user's data folder.
 QString folderFor(const QString& shopPath);
+// The name a shop's copies start with: the file's name without its suffix, or the server's database.
+QString shopName(const QString& shopPath);
 
 struct Entry {
     QString path;

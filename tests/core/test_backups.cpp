@@ -150,6 +150,9 @@ void TestBackups::restoreOfAChosenCopyKeepsTheCurrentFile()
     Backups::take(s.path(), Backups::Kind::Daily); // -20
     Clock::set(QDate(2026, 3, 10), QTime(9, 0));
     charge(s.db(), QStringLiteral("G1"), 10); // now -30
+    // Another shop's copy in the same folder is not offered for this one.
+    const QString folder = Backups::folderFor(s.path());
+    QVERIFY(QFile::copy(Backups::list(folder).front().path, QDir(folder).filePath("othershop_2026-03-09_100000_daily.mdb")));
 
     TF90_Restore w;
     QCOMPARE(w.grdBackups->rowCount(), 2);
