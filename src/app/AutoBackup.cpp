@@ -4,6 +4,7 @@
 #include "core/Prompts.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "db/PgConnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,6 +119,10 @@ void AutoBackup::wait(const QString& label, bool showPages)
 void AutoBackup::atClose()
 {
     wait(QStringLiteral("正在完成今天的資料備份，請稍候…"), false);
+    // A server keeps its shop whole when a program ends, and the dump of a large shop takes minutes:
+    // there the day's copy is the copy.
+    if (Pg::isServerUri(m_path))
+        return;
     // The copy and its check run on their own thread; the close waits for both with the dialog drawn.
     start(false);
     wait(QStringLiteral("正在備份資料，請稍候…"), true);

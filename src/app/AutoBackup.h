@@ -1,7 +1,8 @@
 // The program's own backups: the day's copy at the first start of a day, taken on
-// its own thread while the clerk works, and a copy at every close, which the close
-// waits for with a progress dialog. Each copy is checked once written; a damaged one
-// is told at once with what to do. A copy that fails says so once; the program goes on.
+// its own thread while the clerk works, and a copy at every close of a shop file,
+// which the close waits for with a progress dialog. Each copy is checked once written;
+// a damaged one is told at once with what to do. A copy that fails says so once; the
+// program goes on.
 #pragma once
 
 #include <QObject>
@@ -19,7 +20,7 @@ public:
 
     // Starts the day's copy unless the backups folder holds one of today.
     void startDaily();
-    // Waits for a running copy, then takes the closing copy.
+    // Waits for a running copy, then takes the closing copy (of a shop file).
     void atClose();
     bool running() const;
 

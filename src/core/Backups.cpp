@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace Backups {
 
@@ -253,19 +254,85 @@ QByteArray runServerProgram(const QString& name, const QStringList& args, const 
     return out;
 }
 
+// What a copy holds, read from the shop itself. Throws DbError.
+Summary summarizeShop(Database& db)
+{
+    Summary s;
+    if (!Schema::missing(db).isEmpty()) {
+        s.error = QStringLiteral("不是本系統的資料庫檔案");
+        return s;
+    }
+    s.customers = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Guest WHERE GuestCode <> :shop"),
+                            {{QStringLiteral("shop"), Schema::kShopAccount}})
+                      .toLongLong();
+    s.books = db.scalar(QStringLiteral("SELECT COUNT(*) FROM BookDetail")).toLongLong();
+    s.booksOut = db.scalar(QStringLiteral("SELECT IFNULL(SUM(RetNum), 0) FROM BookDetail")).toLongLong();
+    Statement st(db, QStringLiteral("SELECT CostDate, Guest_CODE, Mode, piece FROM GuestCost ORDER BY NO DESC "
+                                    "LIMIT 1"));
+    st.bind({});
+    if (st.step())
+        s.newestJournal = QStringLiteral("%1 %2 %3 %4")
+                              .arg(st.value(0).toString(), st.value(1).toString(), st.value(2).toString(),
+                                   st.value(3).toString());
+    return s;
+}
+
+// Beside a server's dump, what it holds: reading that back out of a large shop's dump takes a minute.
+QString summaryPath(const QString& dump)
+{
+    return dump + QStringLiteral(".summary");
+}
+
+void writeSummary(const QString& dump, const Summary& s)
+{
+    QFile f(summaryPath(dump));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivateFile))
+        return; // the restore list then reads the dump itself
+    f.write(QStringLiteral("%1\n%2\n%3\n%4\n").arg(s.customers).arg(s.books).arg(s.booksOut).arg(s.newestJournal).toUtf8());
+}
+
+std::optional<Summary> readSummary(const QString& dump)
+{
+    QFile f(summaryPath(dump));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (lines.size() < 4)
+        return std::nullopt;
+    Summary s;
+    bool ok[3] = {};
+    s.customers = lines[0].toLongLong(&ok[0]);
+    s.books = lines[1].toLongLong(&ok[1]);
+    s.booksOut = lines[2].toLongLong(&ok[2]);
+    s.newestJournal = lines[3];
+    if (!ok[0] || !ok[1] || !ok[2])
+        return std::nullopt;
+    return s;
+}
+
+// The dump and its summary read one state of the shop: the summary's transaction hands its
+// snapshot to pg_dump.
 void dumpServer(const QString& uri, const QString& dest, const Progress& progress)
 {
     PartFile partFile(dest + QStringLiteral(".part"));
     try {
         partFile.create();
+        Database db(uri);
+        db.server()->script("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        const QString snapshot = db.scalar(QStringLiteral("SELECT pg_export_snapshot()")).toString();
+        const Summary summary = summarizeShop(db);
+        if (!summary.error.isEmpty())
+            throw DbError(summary.error);
         runServerProgram(QStringLiteral("pg_dump"),
-                         {QStringLiteral("--format=custom"), QStringLiteral("--file=") + partFile.path(),
-                          QStringLiteral("--dbname=") + uri},
+                         {QStringLiteral("--format=custom"), QStringLiteral("--snapshot=") + snapshot,
+                          QStringLiteral("--file=") + partFile.path(), QStringLiteral("--dbname=") + uri},
                          uri, progress);
+        db.server()->script("COMMIT");
         QFile::remove(dest);
         if (!QFile::rename(partFile.path(), dest))
             throw DbError(QStringLiteral("無法寫入 %1").arg(QDir::toNativeSeparators(dest)));
         partFile.keep();
+        writeSummary(dest, summary);
     } catch (const DbError& e) {
         throw DbError(failed(QStringLiteral("備份到"), dest, e), e.code());
     }
@@ -310,6 +377,8 @@ std::map<QString, DumpedTable> dumpedTables(const QString& dump, const QStringLi
 
 Summary summarizeDump(const QString& dump)
 {
+    if (const std::optional<Summary> kept = readSummary(dump))
+        return *kept;
     Summary s;
     try {
         auto tables = dumpedTables(dump, {QStringLiteral("Guest"), QStringLiteral("BookDetail"), QStringLiteral("GuestCost")});
@@ -524,6 +593,7 @@ QString take(const QString& shopPath, Kind kind, const QString& folder, const Pr
             aside = stem + QStringLiteral("_%1").arg(n) + ext;
         if (!QFile::rename(dest, aside))
             QFile::remove(dest);
+        QFile::remove(summaryPath(dest));
         throw CorruptCopy(QStringLiteral("備份檔沒有通過資料庫的檢查：\n%1").arg(check.left(500)), aside);
     }
     rotate(shopPath, dir, kind, kind == Kind::Daily ? kKeepDaily : kKeepClosing);
@@ -560,8 +630,10 @@ void rotate(const QString& shopPath, const QString& folder, Kind kind, int keep)
     for (const Entry& e : list(folder)) {
         if (e.kind != kind || e.shop != shop)
             continue;
-        if (++kept > keep)
+        if (++kept > keep) {
             QFile::remove(e.path);
+            QFile::remove(summaryPath(e.path));
+        }
     }
 }
 
@@ -597,30 +669,14 @@ Summary summarize(const QString& path)
 {
     if (isDump(path))
         return summarizeDump(path);
-    Summary s;
     try {
         Database db(path, Database::Open::ReadOnly);
-        const QStringList gone = Schema::missing(db);
-        if (!gone.isEmpty()) {
-            s.error = QStringLiteral("不是本系統的資料庫檔案");
-            return s;
-        }
-        s.customers = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Guest WHERE GuestCode <> :shop"),
-                                {{QStringLiteral("shop"), Schema::kShopAccount}})
-                          .toLongLong();
-        s.books = db.scalar(QStringLiteral("SELECT COUNT(*) FROM BookDetail")).toLongLong();
-        s.booksOut = db.scalar(QStringLiteral("SELECT IFNULL(SUM(RetNum), 0) FROM BookDetail")).toLongLong();
-        Statement st(db, QStringLiteral("SELECT CostDate, Guest_CODE, Mode, piece FROM GuestCost ORDER BY NO DESC "
-                                        "LIMIT 1"));
-        st.bind({});
-        if (st.step())
-            s.newestJournal = QStringLiteral("%1 %2 %3 %4")
-                                  .arg(st.value(0).toString(), st.value(1).toString(), st.value(2).toString(),
-                                       st.value(3).toString());
+        return summarizeShop(db);
     } catch (const DbError& e) {
+        Summary s;
         s.error = e.text();
+        return s;
     }
-    return s;
 }
 
 namespace {

@@ -61,10 +61,15 @@ void TestServerBackups::dumpListAndRestore()
     QCOMPARE(int(listed.size()), 1);
     QCOMPARE(listed.front().kind, Backups::Kind::Manual);
     QCOMPARE(Backups::integrity(dump), QString("ok"));
-    const Backups::Summary s = Backups::summarize(dump);
-    QCOMPARE(s.error, QString());
-    QCOMPARE(s.customers, 2);
-    QCOMPARE(s.newestJournal, QString("2026-03-10 10:00:00 C1 DR -30"));
+    // What it holds, kept beside it when it was taken, and read out of the dump itself without that.
+    QVERIFY(QFile::exists(dump + ".summary"));
+    for (int pass = 0; pass < 2; ++pass) {
+        const Backups::Summary s = Backups::summarize(dump);
+        QCOMPARE(s.error, QString());
+        QCOMPARE(s.customers, 2);
+        QCOMPARE(s.newestJournal, QString("2026-03-10 10:00:00 C1 DR -30"));
+        QFile::remove(dump + ".summary");
+    }
 
     // After the copy: one customer more, one fewer.
     addCustomer(*db, "C3");
