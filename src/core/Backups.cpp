@@ -246,7 +246,8 @@ QByteArray runServerProgram(const QString& name, const QStringList& args, const 
             meaning = QStringLiteral("這台電腦的 %1 比資料庫伺服器舊，請安裝與伺服器同版或更新的 postgresql-client。")
                           .arg(name);
         else if (complaint.contains(QLatin1String("lock timeout")))
-            meaning = QStringLiteral("其他程式正在使用這家店的資料，還原沒有進行；請先關閉其他櫃台的租書系統。");
+            meaning = QStringLiteral("其他程式正在使用這家店的資料，%1 沒有進行；請先關閉其他櫃台的租書系統再試一次。")
+                          .arg(name);
         else if (complaint.contains(QLatin1String("connection to server")))
             meaning = QStringLiteral("無法連上資料庫伺服器。");
         throw DbError(QStringLiteral("%1\n（%2）").arg(meaning, complaint.left(800)));
