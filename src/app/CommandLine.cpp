@@ -27,6 +27,11 @@ void put(std::FILE* to, const QString& text)
 
 } // namespace
 
+void say(std::FILE* to, const QString& line)
+{
+    put(to, line + QLatin1Char('\n'));
+}
+
 QStringList fromArgv(int argc, char** argv)
 {
     QStringList out;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace CommandLine {
 
 enum class Action { Run, Check, Help, Version, Refuse };
@@ -26,5 +28,8 @@ QString versionText();
 // Does what needs no window: the check, the usage, the version or a refusal, on the standard
 // streams. True when the program ends here, with `status` its exit status.
 bool answer(const Options& options, int* status);
+
+// A line of a command's answer on `to` (UTF-8), written out at once.
+void say(std::FILE* to, const QString& line);
 
 } // namespace CommandLine

@@ -1,5 +1,6 @@
 #include "app/CopyCommand.h"
 
+#include "app/CommandLine.h"
 #include "app/ShopLock.h"
 #include "core/ShopCopy.h"
 #include "db/Database.h"
@@ -12,11 +13,7 @@
 #include <cstring>
 #include <optional>
 
-namespace {
-
-void say(FILE* to, const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), to); }
-
-} // namespace
+using CommandLine::say;
 
 bool runCopyCommand(int argc, char** argv, int* status)
 {

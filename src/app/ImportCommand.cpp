@@ -1,5 +1,6 @@
 #include "app/ImportCommand.h"
 
+#include "app/CommandLine.h"
 #include "app/ShopLock.h"
 #include "catalogue/BookImport.h"
 #include "core/DataImport.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-void say(FILE* to, const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), to); }
+using CommandLine::say;
 
 int run(const QString& what, const QString& file, const QString& shop)
 {

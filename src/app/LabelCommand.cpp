@@ -1,5 +1,6 @@
 #include "app/LabelCommand.h"
 
+#include "app/CommandLine.h"
 #include "catalogue/BookLabels.h"
 #include "db/PgConnection.h"
 #include "db/Schema.h"
@@ -12,11 +13,7 @@
 #include <optional>
 #include <cstring>
 
-namespace {
-
-void say(FILE* to, const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), to); }
-
-} // namespace
+using CommandLine::say;
 
 bool runLabelCommand(int argc, char** argv, int* status)
 {
