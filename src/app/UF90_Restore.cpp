@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -80,11 +79,7 @@ void TF90_Restore::Reload()
         QStringLiteral("備份資料夾：%1\n選一份備份後按「還原」；還原前會先檢查備份檔，並把目前的資料另存一份備份。")
             .arg(QDir::toNativeSeparators(folder)));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // This shop's copies alone: a folder may hold other shops' too (every shop on a server shares one).
-    std::vector<Backups::Entry> entries = Backups::list(folder);
-    const QString shop = Backups::shopName(db().path());
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Backups::Entry& e) { return e.shop != shop; }),
-                  entries.end());
+    const auto entries = Backups::listOf(db().path(), folder);
     grdBackups->setRowCount(int(entries.size()));
     m_paths.clear();
     const QLocale locale;

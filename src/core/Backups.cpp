@@ -452,6 +452,9 @@ QString folderFor(const QString& shopPath)
     return QFileInfo(shopPath).absoluteDir().filePath(QStringLiteral("backups"));
 }
 
+namespace {
+
+// The name a shop's copies start with: the file's name without its suffix, or the server's database.
 QString shopName(const QString& shopPath)
 {
     if (!Pg::isServerUri(shopPath))
@@ -465,6 +468,8 @@ QString shopName(const QString& shopPath)
     name.replace(QRegularExpression(QStringLiteral("[^\\w.-]")), QStringLiteral("_"));
     return name.isEmpty() ? QStringLiteral("shop") : name;
 }
+
+} // namespace
 
 std::vector<Entry> list(const QString& folder)
 {
@@ -488,13 +493,19 @@ std::vector<Entry> list(const QString& folder)
     return out;
 }
 
+std::vector<Entry> listOf(const QString& shopPath, const QString& folder)
+{
+    std::vector<Entry> all = list(folder.isEmpty() ? folderFor(shopPath) : folder);
+    const QString shop = shopName(shopPath);
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const Entry& e) { return e.shop != shop; }), all.end());
+    return all;
+}
+
 bool hasDaily(const QString& shopPath, const QDate& day, const QString& folder)
 {
-    const auto all = list(folder.isEmpty() ? folderFor(shopPath) : folder);
-    const QString shop = shopName(shopPath);
-    return std::any_of(all.begin(), all.end(), [&](const Entry& e) {
-        return e.shop == shop && e.kind == Kind::Daily && e.moment.date() == day;
-    });
+    const auto all = listOf(shopPath, folder);
+    return std::any_of(all.begin(), all.end(),
+                       [&](const Entry& e) { return e.kind == Kind::Daily && e.moment.date() == day; });
 }
 
 void copy(const QString& source, const QString& dest, const Progress& progress, int pagesPerStep)
@@ -619,17 +630,15 @@ void tidy(const QString& shopPath, const QString& folder)
         if (!g_parts.contains(owner))
             QFile::remove(f.absoluteFilePath());
     }
-    for (const Entry& e : list(dir))
-        if (e.shop == shopName(shopPath))
-            QFile::setPermissions(e.path, kPrivateFile);
+    for (const Entry& e : listOf(shopPath, dir))
+        QFile::setPermissions(e.path, kPrivateFile);
 }
 
 void rotate(const QString& shopPath, const QString& folder, Kind kind, int keep)
 {
-    const QString shop = shopName(shopPath);
     int kept = 0;
-    for (const Entry& e : list(folder)) {
-        if (e.kind != kind || e.shop != shop)
+    for (const Entry& e : listOf(shopPath, folder)) {
+        if (e.kind != kind)
             continue;
         if (++kept > keep) {
             QFile::remove(e.path);

@@ -33,8 +33,6 @@ QString kindName(Kind kind);
 
 // The folder beside the shop file; for a server's shop, bookrental/backups in the user's data folder.
 QString folderFor(const QString& shopPath);
-// The name a shop's copies start with: the file's name without its suffix, or the server's database.
-QString shopName(const QString& shopPath);
 
 struct Entry {
     QString path;
@@ -45,6 +43,9 @@ struct Entry {
 };
 // The copies in a folder, newest first; other files are left out.
 std::vector<Entry> list(const QString& folder);
+// This shop's copies alone in `folder` (the backups folder when empty), newest first: a folder may
+// hold other shops' too (every shop on a server shares one).
+std::vector<Entry> listOf(const QString& shopPath, const QString& folder = QString());
 // Whether this shop has a daily copy of `day` in `folder` (the backups folder when empty).
 bool hasDaily(const QString& shopPath, const QDate& day, const QString& folder = QString());
 
