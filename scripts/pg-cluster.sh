@@ -4,30 +4,20 @@
 #                             a socket in DIR (and, with PG_TCP_PORT set, on that loopback port) and
 #                             prints the connection URI of its "postgres" database
 #   pg-cluster.sh stop DIR    stops it at once and removes DIR
-# The server refuses to run as root: as root the cluster belongs to the user "nobody". Where the
-# root folder is closed to other users (a root made with mktemp, as build sandboxes do), "nobody"
-# gets the one right to pass through folders (CAP_DAC_READ_SEARCH) and nothing else. Where no
+# The server refuses to run as root: as root the cluster belongs to the user "nobody". Where no
 # cluster can be made (BOOKRENTAL_NO_TEST_SERVER set, or a root that cannot run programs as another
-# user) "start" says why and exits with 77, which the tests take for "skip".
+# user, as in some containers) "start" says why and exits with 77, which the tests take for "skip".
 set -euo pipefail
 
 bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 [ -x "$bin/initdb" ] || { echo "PostgreSQL server programs not found (package postgresql)" >&2; exit 1; }
 
-passing=()
 as_owner() {
     if [ "$(id -u)" -eq 0 ]; then
-        setpriv --reuid=nobody --regid=nogroup --clear-groups "${passing[@]}" --reset-env -- \
-            env PATH="$bin:/usr/bin:/bin" "$@"
+        setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env -- env PATH="$bin:/usr/bin:/bin" "$@"
     else
         "$@"
     fi
-}
-
-owner_can_run() {
-    as_owner true 2>/dev/null && return 0
-    passing=(--inh-caps=+dac_read_search --ambient-caps=+dac_read_search)
-    as_owner true 2>/dev/null
 }
 
 cmd="${1:-}"; dir="${2:-}"
@@ -38,10 +28,11 @@ start)
     if [ -n "${BOOKRENTAL_NO_TEST_SERVER:-}" ]; then
         echo "No test server: BOOKRENTAL_NO_TEST_SERVER is set." >&2; exit 77
     fi
-    if ! owner_can_run; then
-        echo "No test server: running as root, and programs cannot run as the user nobody here" \
-            "(the root folder / has mode $(stat -c %a /))." >&2
-        exit 77
+    if ! as_owner true 2>/dev/null; then
+        why="programs cannot run as the user nobody here"
+        # A root made with mktemp (as some build sandboxes do) is closed to every other user.
+        [ $(( 0$(stat -c %a /) & 1 )) -eq 0 ] && why="the root folder / is closed to other users (mode $(stat -c %a /))"
+        echo "No test server: running as root, and $why." >&2; exit 77
     fi
     mkdir -p "$dir"
     dir="$(cd "$dir" && pwd)"
@@ -63,7 +54,6 @@ start)
     ;;
 stop)
     if [ -d "$dir/data" ]; then
-        owner_can_run || true
         as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
     fi
     rm -rf "$dir"
