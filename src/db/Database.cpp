@@ -505,6 +505,24 @@ int Database::exec(const QString& sql, const Params& params)
     return m_pg ? m_changes : sqlite3_changes(m_db);
 }
 
+void Database::send(const QString& sql, const Params& params, std::function<void(int)> check)
+{
+    if (m_pg && m_depth > 0) {
+        sendToServer(sql, params, std::move(check));
+        return;
+    }
+    const int changed = exec(sql, params);
+    if (check)
+        check(changed);
+}
+
+void Database::sendToServer(const QString& sql, const Params& params, std::function<void(int)> check)
+{
+    Statement st(*this, sql);
+    st.bind(params);
+    m_pg->send(*st.m_prepared, st.m_values, st.m_nulls, m_depth > 0, std::move(check));
+}
+
 QVariant Database::scalar(const QString& sql, const Params& params)
 {
     Statement st(*this, sql);
@@ -539,7 +557,9 @@ qint64 Database::lastInsertId() const { return m_pg ? m_pg->lastInsertId() : sql
 
 void Database::begin()
 {
-    if (m_depth == 0)
+    if (m_depth == 0 && m_pg)
+        sendToServer(QStringLiteral("BEGIN IMMEDIATE"), {}, {}); // it travels with the first statement
+    else if (m_depth == 0)
         exec(QStringLiteral("BEGIN IMMEDIATE"));
     else
         exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
@@ -568,7 +588,12 @@ void Database::rollback()
 {
     if (m_depth == 0)
         return;
+    if (m_pg)
+        m_pg->discardSent(); // the answers of writes sent ahead matter no more
     if (transactionLost()) { // nothing left to undo, at any depth
+        // A server keeps a failed transaction open until told: end it, or every later statement fails.
+        if (m_pg && m_pg->aborted())
+            m_pg->script("ROLLBACK");
         m_depth = 0;
         return;
     }

@@ -109,6 +109,12 @@ public:
 
     // Runs a statement that returns no rows; returns the number of rows changed.
     int exec(const QString& sql, const Params& params = {});
+    // Runs a write of the open transaction without waiting for its answer: on a server it travels
+    // with the statements after it, one round trip for many. Its failure shows at the next
+    // statement that waits, and by then gives the whole transaction up; so does `check` (given the
+    // rows it changed, called before the transaction may commit) when it throws. Its row id is not
+    // kept. Outside a transaction, and on a file, it runs at once.
+    void send(const QString& sql, const Params& params = {}, std::function<void(int changed)> check = {});
     // Runs a statement and returns the first column of its first row (null when none).
     QVariant scalar(const QString& sql, const Params& params = {});
     // Runs several statements without parameters.
@@ -144,6 +150,7 @@ private:
     void checkInjected(const QString& sql);
     void release(const QString& sql, sqlite3_stmt* stmt);
     [[noreturn]] void raise(int rc) const;
+    void sendToServer(const QString& sql, const Params& params, std::function<void(int)> check);
     void registerFunctions();
 
     QString m_path;

@@ -13,6 +13,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace Pg {
 
 namespace {
@@ -260,6 +262,7 @@ void Connection::reconnectIfLost(bool inTransaction)
 
 bool Connection::holdLock(qint64 key)
 {
+    drain();
     const QByteArray k = QByteArray::number(key);
     const char* values[] = {k.constData()};
     PGresult* res = PQexecParams(m_conn, "SELECT pg_try_advisory_lock($1::bigint)", 1, nullptr, values, nullptr,
@@ -303,6 +306,7 @@ void Connection::syncClock()
     const QString moment = Clock::isFrozen() ? toDbText(Clock::now()) : QString();
     if (moment == m_clockSent)
         return;
+    drain();
     const QByteArray value = moment.toUtf8();
     const char* values[] = {value.constData()};
     PGresult* res = PQexecParams(m_conn, "SELECT set_config('bookrental.now', $1, false)", 1, nullptr, values,
@@ -327,6 +331,7 @@ const Prepared& Connection::prepare(const QString& sql)
     p.write = head == QLatin1String("INSERT") || head == QLatin1String("UPDATE") || head == QLatin1String("DELETE") ||
               head == QLatin1String("WITH");
     p.namesRowId = p.insert || selectsRowId(sql);
+    p.commit = head == QLatin1String("COMMIT") || head == QLatin1String("END");
     p.text = t.text;
     if (p.insert)
         p.text += " RETURNING rowid";
@@ -345,6 +350,7 @@ const Prepared& Connection::prepare(const QString& sql)
 
 void Connection::prepareOnServer(const Prepared& p)
 {
+    drain();
     PGresult* res = PQprepare(m_conn, p.name.constData(), p.text.constData(), 0, nullptr);
     if (PQresultStatus(res) != PGRES_COMMAND_OK)
         raise(res);
@@ -352,18 +358,47 @@ void Connection::prepareOnServer(const Prepared& p)
     p.session = m_session;
 }
 
-std::unique_ptr<Result> Connection::run(const Prepared& p, const QVector<QByteArray>& values,
-                                        const QVector<bool>& nulls, bool inTransaction)
+namespace {
+
+std::vector<const char*> argsOf(const QVector<QByteArray>& values, const QVector<bool>& nulls)
 {
-    reconnectIfLost(inTransaction);
-    if (p.session != m_session)
-        prepareOnServer(p);
-    syncClock();
     std::vector<const char*> args(values.size());
     for (int i = 0; i < values.size(); ++i)
         args[i] = nulls[i] ? nullptr : values[i].constData();
-    if (inTransaction && p.write)
-        return runGuarded(p, args, p.namesRowId);
+    return args;
+}
+
+// Writes sent ahead before the next statement waits: a bound, so that neither side's buffers fill
+// while the other waits.
+constexpr size_t kMostSent = 64;
+
+} // namespace
+
+std::unique_ptr<Result> Connection::run(const Prepared& p, const QVector<QByteArray>& values,
+                                        const QVector<bool>& nulls, bool inTransaction)
+{
+    // A commit may only follow the checks of the writes before it, not travel with them.
+    if (p.commit && std::any_of(m_sent.begin(), m_sent.end(), [](const auto& check) { return bool(check); }))
+        drain();
+    if (m_sent.empty())
+        reconnectIfLost(inTransaction);
+    if (p.session != m_session)
+        prepareOnServer(p);
+    syncClock();
+    const std::vector<const char*> args = argsOf(values, nulls);
+    // A failed statement spoils the server's whole transaction, where the file's engine undoes the
+    // statement alone: a write inside a transaction therefore runs in a savepoint of its own.
+    if (inTransaction && p.write) {
+        const size_t guard = m_sent.size();
+        sendText("SAVEPOINT stmt");
+        sendPrepared(p, args);
+        sendText("RELEASE SAVEPOINT stmt");
+        return std::make_unique<Result>(finishPipeline(guard + 1, guard), *this, p.namesRowId);
+    }
+    if (!m_sent.empty()) { // it travels with the writes sent ahead; its answer comes last
+        sendPrepared(p, args);
+        return std::make_unique<Result>(finishPipeline(m_sent.size() - 1), *this, p.namesRowId);
+    }
     PGresult* res = PQexecPrepared(m_conn, p.name.constData(), int(args.size()), args.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
@@ -371,55 +406,131 @@ std::unique_ptr<Result> Connection::run(const Prepared& p, const QVector<QByteAr
     return std::make_unique<Result>(res, *this, p.namesRowId);
 }
 
-// A failed statement spoils the server's whole transaction, where the file's engine undoes the
-// statement alone. A write inside a transaction therefore runs in a savepoint of its own, sent
-// with it in one pipeline (one round trip, not three).
-std::unique_ptr<Result> Connection::runGuarded(const Prepared& p, const std::vector<const char*>& args,
-                                               bool namesRowId)
+void Connection::send(const Prepared& p, const QVector<QByteArray>& values, const QVector<bool>& nulls,
+                      bool inTransaction, std::function<void(int)> check)
 {
-    if (!PQenterPipelineMode(m_conn))
+    if (m_sent.size() >= kMostSent)
+        drain();
+    if (m_sent.empty())
+        reconnectIfLost(inTransaction);
+    if (p.session != m_session)
+        prepareOnServer(p);
+    syncClock();
+    sendPrepared(p, argsOf(values, nulls));
+    m_sent.back() = std::move(check);
+}
+
+void Connection::sendPrepared(const Prepared& p, const std::vector<const char*>& args)
+{
+    if (m_sent.empty() && PQenterPipelineMode(m_conn) != 1)
         raise(nullptr);
-    PQsendQueryParams(m_conn, "SAVEPOINT stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    PQsendQueryPrepared(m_conn, p.name.constData(), int(args.size()), args.data(), nullptr, nullptr, 0);
-    PQsendQueryParams(m_conn, "RELEASE SAVEPOINT stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    PQpipelineSync(m_conn);
-    PGresult* mine = nullptr;  // the statement's result
+    m_sent.emplace_back();
+    if (PQsendQueryPrepared(m_conn, p.name.constData(), int(args.size()), args.data(), nullptr, nullptr, 0) != 1) {
+        finishPipeline(); // the answers so far are read, and the trouble told
+        raise(nullptr);
+    }
+}
+
+void Connection::sendText(const char* sql)
+{
+    if (m_sent.empty() && PQenterPipelineMode(m_conn) != 1)
+        raise(nullptr);
+    m_sent.emplace_back();
+    if (PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
+        finishPipeline();
+        raise(nullptr);
+    }
+}
+
+void Connection::drain()
+{
+    if (!m_sent.empty())
+        finishPipeline();
+}
+
+void Connection::discardSent()
+{
+    for (auto& check : m_sent)
+        check = nullptr;
+    try {
+        drain();
+    } catch (const DbError&) {
+    }
+}
+
+PGresult* Connection::finishPipeline(size_t keep, size_t guard)
+{
+    std::vector<std::function<void(int)>> sent;
+    sent.swap(m_sent);
+    std::vector<int> changed(sent.size(), 0);
     PGresult* failed = nullptr; // the first error
-    int command = 0;
-    for (;;) {
-        PGresult* r = PQgetResult(m_conn);
-        if (!r) {
-            if (PQstatus(m_conn) == CONNECTION_BAD)
+    size_t failedAt = 0;
+    PGresult* kept = nullptr;
+    size_t command = 0;
+    if (PQpipelineSync(m_conn) == 1) {
+        for (;;) {
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) { // the end of one command's answer
+                if (PQstatus(m_conn) == CONNECTION_BAD)
+                    break;
+                ++command;
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
                 break;
-            ++command;
-            continue;
-        }
-        const ExecStatusType status = PQresultStatus(r);
-        if (status == PGRES_PIPELINE_SYNC) {
-            PQclear(r);
-            break;
-        }
-        if (status == PGRES_FATAL_ERROR && !failed) {
-            failed = r;
-        } else if (command == 1 && !mine && status != PGRES_PIPELINE_ABORTED) {
-            mine = r;
-        } else {
-            PQclear(r);
+            }
+            if (status == PGRES_FATAL_ERROR && !failed) {
+                failed = r;
+                failedAt = command;
+            } else if ((status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) && command < sent.size()) {
+                changed[command] = atoi(PQcmdTuples(r));
+                if (command == keep)
+                    kept = r;
+                else
+                    PQclear(r);
+            } else {
+                PQclear(r);
+            }
         }
     }
     PQexitPipelineMode(m_conn);
-    if (failed || !mine) {
-        if (mine)
-            PQclear(mine);
-        if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+    const auto letGo = [&] {
+        if (kept)
+            PQclear(kept);
+    };
+    // Before the savepoint, a failure gives the whole transaction up.
+    if (PQstatus(m_conn) == CONNECTION_BAD || (failed && failedAt < guard)) {
+        letGo();
+        raise(failed);
+    }
+    try {
+        for (size_t i = 0; i < sent.size(); ++i)
+            if (sent[i])
+                sent[i](changed[i]);
+    } catch (...) {
+        letGo();
+        if (failed)
+            PQclear(failed);
+        // Nothing of the transaction may stay once a check gave it up.
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+        throw;
+    }
+    if (failed) { // in the savepoint: the statement alone is undone
+        letGo();
+        if (PQtransactionStatus(m_conn) == PQTRANS_INERROR)
             PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT stmt; RELEASE SAVEPOINT stmt"));
         raise(failed);
     }
-    return std::make_unique<Result>(mine, *this, namesRowId);
+    if (keep < sent.size() && !kept)
+        raise(nullptr);
+    return kept;
 }
 
 void Connection::script(const QByteArray& sql)
 {
+    drain();
     // Scripts run inside the program's transactions too, unseen here: a lost connection is only told.
     reconnectIfLost(true);
     PGresult* res = PQexec(m_conn, sql.constData());
@@ -431,6 +542,7 @@ void Connection::script(const QByteArray& sql)
 
 void Connection::copyIn(const QByteArray& copyStatement, const QByteArray& rows)
 {
+    drain();
     reconnectIfLost(true); // a copy runs in a transaction
     PGresult* res = PQexec(m_conn, copyStatement.constData());
     if (PQresultStatus(res) != PGRES_COPY_IN)
@@ -450,6 +562,8 @@ void Connection::copyIn(const QByteArray& copyStatement, const QByteArray& rows)
 // A lost connection holds no transaction any more.
 bool Connection::idle() const
 {
+    if (!m_sent.empty()) // the transaction's writes are on their way
+        return false;
     const PGTransactionStatusType status = PQtransactionStatus(m_conn);
     return status == PQTRANS_IDLE || status == PQTRANS_UNKNOWN;
 }
@@ -462,6 +576,7 @@ QString Connection::declType(unsigned table, int column)
     auto it = m_declTypes.constFind(key);
     if (it != m_declTypes.cend())
         return *it;
+    drain();
     const QByteArray t = QByteArray::number(table), c = QByteArray::number(column);
     const char* values[] = {t.constData(), c.constData()};
     PGresult* res = PQexecParams(m_conn,

@@ -49,6 +49,7 @@ struct Prepared {
     bool insert = false; // an INSERT: the rows' ids come back (RETURNING rowid)
     bool write = false;  // changes rows: inside a transaction it runs in a savepoint of its own
     bool namesRowId = false; // asks for row ids itself: those a "*" brings along are left out
+    bool commit = false;     // ends the transaction: the checks of the writes sent ahead come first
 };
 
 class Result;
@@ -62,6 +63,15 @@ public:
     // Runs a prepared statement.
     std::unique_ptr<Result> run(const Prepared& p, const QVector<QByteArray>& values, const QVector<bool>& nulls,
                                 bool inTransaction);
+    // Sends a write without waiting for its answer (libpq's pipeline): the next statement that
+    // waits carries it to the server and reads its answer first. A failure, or a `check` that
+    // throws, gives the transaction up.
+    void send(const Prepared& p, const QVector<QByteArray>& values, const QVector<bool>& nulls, bool inTransaction,
+              std::function<void(int changed)> check);
+    // Reads the answers of the writes sent ahead.
+    void drain();
+    // Reads them and lets them go: the transaction is being rolled back.
+    void discardSent();
     // Runs statements without parameters (already in the server's dialect).
     void script(const QByteArray& sql);
     // Streams `rows`, in COPY's text form, into the server with `copyStatement` ("COPY … FROM STDIN"):
@@ -86,7 +96,13 @@ private:
     // Connects again when the connection was lost; within a transaction the loss is an error.
     void reconnectIfLost(bool inTransaction);
     void syncClock();
-    std::unique_ptr<Result> runGuarded(const Prepared& p, const std::vector<const char*>& args, bool namesRowId);
+    // Adds a statement to the pipeline (entering it when it is empty), its answer awaited.
+    void sendPrepared(const Prepared& p, const std::vector<const char*>& args);
+    void sendText(const char* sql);
+    // Ends the pipeline and reads every answer in it; hands back the answer of command `keep`.
+    // A failure from command `guard` on is a savepoint's, undone alone; one before it, or a check
+    // that throws, gives the transaction up.
+    pg_result* finishPipeline(size_t keep = size_t(-1), size_t guard = size_t(-1));
 
     pg_conn* m_conn = nullptr;
     QString m_uri;
@@ -101,6 +117,8 @@ private:
     qint64 m_lockKey = 0; // the lock held, 0 for none
     quint64 m_named = 0; // statements named so far
     QString m_clockSent = QStringLiteral("?");
+    // The writes sent ahead, in order; while there are any, the connection is in pipeline mode.
+    std::vector<std::function<void(int)>> m_sent;
 };
 
 class Result {

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 #include <sqlite3.h>
 
 class TestEngine : public QObject {
@@ -19,6 +21,7 @@ private slots:
     void abortInBeforePostKeepsTheEdit();
     void deleteAndRefreshKeepPosition();
     void rollbackLeavesNothing();
+    void writesSentAheadKeepTheTransactionWhole();
     void engineErrorCarriesItsText();
     void reopeningFollowsTheStatement();
     void commitsWaitForTheDisk();
@@ -232,6 +235,58 @@ void TestEngine::rollbackLeavesNothing()
         tx.commit();
     }
     QCOMPARE(shop.count("ClassBook", "ClassNum = 8"), 1);
+}
+
+// Writes sent ahead (on a server they wait for the next statement) are seen by what follows them,
+// and a failure among them, or a check that refuses what one changed, leaves nothing of the
+// transaction; the next transaction starts cleanly, also after a failed read.
+void TestEngine::writesSentAheadKeepTheTransactionWhole()
+{
+    TestShop shop;
+    Database& d = shop.db();
+    const auto refuseNone = [](int changed) {
+        if (changed != 1)
+            throw DbError(QStringLiteral("nothing changed"));
+    };
+    {
+        Transaction tx(d);
+        d.send("INSERT INTO ClassBook (ClassNum, ClassName) VALUES (8, 'a')");
+        d.send("UPDATE ClassBook SET ClassName = 'b' WHERE ClassNum = 8", {}, refuseNone);
+        QCOMPARE(d.scalar("SELECT ClassName FROM ClassBook WHERE ClassNum = 8").toString(), QStringLiteral("b"));
+        tx.commit();
+    }
+    QCOMPARE(shop.count("ClassBook", "ClassNum = 8 AND ClassName = 'b'"), 1);
+
+    struct Case {
+        const char* what;
+        std::function<void()> body;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"a check refuses", [&] { d.send("UPDATE ClassBook SET ClassName = 'c' WHERE ClassNum = 99", {}, refuseNone); },
+         "nothing changed"},
+        {"a sent write fails", [&] { d.send("INSERT INTO ClassBook (ClassNum, ClassName) VALUES (8, 'dup')"); }, ""},
+        {"a read fails", [&] { d.scalar("SELECT nosuchcolumn FROM ClassBook"); }, ""},
+    };
+    for (const Case& c : cases) {
+        try {
+            Transaction tx(d);
+            d.send("INSERT INTO ClassBook (ClassNum, ClassName) VALUES (9, 'x')");
+            c.body();
+            tx.commit();
+            QFAIL(c.what);
+        } catch (const DbError& e) {
+            if (!c.message.isEmpty())
+                QCOMPARE(e.text(), c.message);
+        }
+        QVERIFY2(!d.inTransaction(), c.what);
+        QCOMPARE(shop.count("ClassBook", "ClassNum = 9"), 0);
+        Transaction tx(d);
+        d.send("INSERT INTO ClassBook (ClassNum, ClassName) VALUES (10, 'y')");
+        tx.commit();
+        QCOMPARE(shop.count("ClassBook", "ClassNum = 10"), 1);
+        d.exec("DELETE FROM ClassBook WHERE ClassNum = 10");
+    }
 }
 
 void TestEngine::engineErrorCarriesItsText()
