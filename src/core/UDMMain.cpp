@@ -18,18 +18,29 @@ TDMMain::~TDMMain()
         DMMain = nullptr;
 }
 
+namespace {
+
+Params guestCostRow(const QString& GuestCode, const QString& Mode, const QString& TranCode, const QString& Worker,
+                    qint32 Cost, qint32 Piece, const QDateTime& CostDate)
+{
+    return {{"GuestCode", GuestCode}, {"Mode", Mode},     {"Cost", Cost},    {"Piece", Piece},
+            {"ATran_CODE", TranCode}, {"Worker", Worker}, {"Date", CostDate}};
+}
+
+} // namespace
+
 qint64 TDMMain::appendGuestCost(const QString& GuestCode, const QString& Mode, const QString& TranCode,
                                 const QString& Worker, qint32 Cost, qint32 Piece, const QDateTime& CostDate)
 {
     Database& d = db();
-    d.exec(kInsertGuestCost, {{"GuestCode", GuestCode},
-                              {"Mode", Mode},
-                              {"Cost", Cost},
-                              {"Piece", Piece},
-                              {"ATran_CODE", TranCode},
-                              {"Worker", Worker},
-                              {"Date", CostDate}});
+    d.exec(kInsertGuestCost, guestCostRow(GuestCode, Mode, TranCode, Worker, Cost, Piece, CostDate));
     return d.lastInsertId();
+}
+
+void TDMMain::sendGuestCost(const QString& GuestCode, const QString& Mode, const QString& TranCode,
+                            const QString& Worker, qint32 Cost, qint32 Piece, const QDateTime& CostDate)
+{
+    db().send(kInsertGuestCost, guestCostRow(GuestCode, Mode, TranCode, Worker, Cost, Piece, CostDate));
 }
 
 bool TDMMain::SetGuestCost(const QString& GuestCode, const QString& Mode, const QString& TranCode,

@@ -22,6 +22,10 @@ public:
     // transaction): throws the engine's error, returns the new row's NO.
     qint64 appendGuestCost(const QString& GuestCode, const QString& Mode, const QString& TranCode,
                            const QString& Worker, qint32 Cost, qint32 Piece, const QDateTime& CostDate);
+    // The same row sent ahead with the rest of a transaction (Database::send), where nothing
+    // needs its NO: a failure gives the whole transaction up.
+    void sendGuestCost(const QString& GuestCode, const QString& Mode, const QString& TranCode, const QString& Worker,
+                       qint32 Cost, qint32 Piece, const QDateTime& CostDate);
 
     static TBook LoadBook(const Dataset& book);
 

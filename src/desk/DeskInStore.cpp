@@ -40,7 +40,7 @@ qint64 DeskSession::insertReading(const QString& customer, const TBook& book)
                                {QStringLiteral("Now2"), now},
                                {QStringLiteral("WorkCode"), m_dutyCode}});
     const qint64 id = m_db.lastInsertId();
-    m_db.exec(QStringLiteral("UPDATE BookDetail SET Brrow_Total = ") + DeskSql::countUp("Brrow_Total") +
+    m_db.send(QStringLiteral("UPDATE BookDetail SET Brrow_Total = ") + DeskSql::countUp("Brrow_Total") +
                   QStringLiteral(" WHERE Code = :BookCode"),
               {{QStringLiteral("BookCode"), book.Code}});
     return id;

@@ -1,6 +1,8 @@
 // The settlement of a visit: every line's statements, the journal rows of its
 // charges, the counters of books and customer and the customer's balance, all
-// in one short transaction, then the reset of the desk.
+// in one short transaction, then the reset of the desk. The writes are sent
+// ahead (a server gets them in one round trip); the checks on their answers
+// run before the commit.
 #include "desk/DeskSession.h"
 
 #include "core/Prompts.h"
@@ -27,14 +29,16 @@ const QString kRenewalLoan = QStringLiteral("INSERT INTO Rent_Back (Guest_Code,B
                                             ":piece,:BDate,0,0,'con1')");
 
 // The row a line's statement had to change is no longer as the desk read it: nothing of the
-// settlement may stay, so the whole transaction is given up with a message that says why.
-void expectOpen(int changed, const TBook& line)
+// settlement may stay, so the whole transaction is given up with a message that says why. The
+// check runs when the statement's answer is read, before the settlement commits.
+std::function<void(int)> expectOpen(const TBook& line)
 {
-    if (changed == 1)
-        return;
-    throw DbError(QStringLiteral("「%1」（%2）的借閱資料已被結清或刪除，這次結帳沒有記任何帳。\n"
-                                 "請按重設後再開啟這位客戶。")
-                      .arg(line.Name, line.Code));
+    return [name = line.Name, code = line.Code](int changed) {
+        if (changed != 1)
+            throw DbError(QStringLiteral("「%1」（%2）的借閱資料已被結清或刪除，這次結帳沒有記任何帳。\n"
+                                         "請按重設後再開啟這位客戶。")
+                              .arg(name, code));
+    };
 }
 
 } // namespace
@@ -43,7 +47,7 @@ void DeskSession::journal(const QString& customer, const QString& mode, qint64 i
 {
     if (!DMMain)
         throw DbError(QStringLiteral("TDMMain 尚未建立"));
-    DMMain->appendGuestCost(customer, mode, QString::number(idno), m_dutyCode, 0, piece, Clock::now());
+    DMMain->sendGuestCost(customer, mode, QString::number(idno), m_dutyCode, 0, piece, Clock::now());
 }
 
 void DeskSession::CountRental(const QString& customer, const QString& bookCode, bool renewal)
@@ -51,13 +55,13 @@ void DeskSession::CountRental(const QString& customer, const QString& bookCode, 
     run([&] {
         // A renewal closes one loan of the copy as it opens the other: the copies on loan stay.
         // Counters that only count stop at their column's largest value: they never block a settlement.
-        m_db.exec(renewal ? QStringLiteral("UPDATE BookDetail SET Brrow_Total = ") + DeskSql::countUp("Brrow_Total") +
+        m_db.send(renewal ? QStringLiteral("UPDATE BookDetail SET Brrow_Total = ") + DeskSql::countUp("Brrow_Total") +
                                 QStringLiteral(" WHERE Code = :BookCode")
                           : QStringLiteral("UPDATE BookDetail SET RetNum = ") + DeskSql::countUp("RetNum") +
                                 QStringLiteral(",Brrow_Total = ") + DeskSql::countUp("Brrow_Total") +
                                 QStringLiteral(" WHERE Code = :BookCode"),
                   {{QStringLiteral("BookCode"), bookCode}});
-        m_db.exec(QStringLiteral("UPDATE Guest SET RentNo = ") + DeskSql::countUp("RentNo") +
+        m_db.send(QStringLiteral("UPDATE Guest SET RentNo = ") + DeskSql::countUp("RentNo") +
                       QStringLiteral(",Last_Rent = :Today WHERE GuestCode = :GuestCode"),
                   {{QStringLiteral("Today"), Clock::today()}, {QStringLiteral("GuestCode"), customer}});
     });
@@ -72,10 +76,11 @@ bool DeskSession::RunStatement(const QString& sql, const Params& params)
             m_db.exec(sql, params);
             ok = true;
         } catch (const DbError&) {
-            Prompts::msgBox(sql + QStringLiteral("語法錯誤"), QStringLiteral("SQL語法錯誤"), QStringLiteral("Waning"));
-            // When the engine gave up the whole transaction, going on would write outside it.
+            // When the engine gave up the whole transaction (this statement or a write sent ahead
+            // of it), going on would write outside it: the caller tells why.
             if (inTransaction && m_db.transactionLost())
                 throw;
+            Prompts::msgBox(sql + QStringLiteral("語法錯誤"), QStringLiteral("SQL語法錯誤"), QStringLiteral("Waning"));
         }
         if (!inTransaction && m_customerOpen)
             reopenLines();
@@ -96,15 +101,15 @@ void DeskSession::settleLines(const QString& customer, qint64& rent, qint64& fin
         switch (l.State) {
         case Compensated:
             // The copy is written off and its loan ends.
-            expectOpen(m_db.exec(kCloseLoan, loan), l);
-            m_db.exec(QStringLiteral("UPDATE BookDetail SET Number = Number - 1 WHERE Code = :BookCode"), book);
-            m_db.exec(kBackOnShelf, book);
+            m_db.send(kCloseLoan, loan, expectOpen(l));
+            m_db.send(QStringLiteral("UPDATE BookDetail SET Number = Number - 1 WHERE Code = :BookCode"), book);
+            m_db.send(kBackOnShelf, book);
             journal(customer, QStringLiteral("PN"), l.idno, -l.piece);
             rent += l.piece;
             break;
         case Renewed:
-            expectOpen(m_db.exec(kCloseLoan, loan), l);
-            m_db.exec(kRenewalLoan, {{QStringLiteral("Guest"), customer},
+            m_db.send(kCloseLoan, loan, expectOpen(l));
+            m_db.send(kRenewalLoan, {{QStringLiteral("Guest"), customer},
                                      {QStringLiteral("BookCode"), l.Code},
                                      {QStringLiteral("RDate"), now},
                                      {QStringLiteral("IDate"), renewalDue(l, today)},
@@ -115,10 +120,9 @@ void DeskSession::settleLines(const QString& customer, qint64& rent, qint64& fin
             rent += l.Fee;
             break;
         case NewRental:
-            expectOpen(m_db.exec(QStringLiteral("UPDATE Rent_Back SET BState = 'RetB' "
-                                                "WHERE idno = :idno AND BState = 'Ret' AND flgRet = 0"),
-                                 {{QStringLiteral("idno"), l.idno}}),
-                       l);
+            m_db.send(QStringLiteral(
+                          "UPDATE Rent_Back SET BState = 'RetB' WHERE idno = :idno AND BState = 'Ret' AND flgRet = 0"),
+                      {{QStringLiteral("idno"), l.idno}}, expectOpen(l));
             CountRental(customer, l.Code, false);
             journal(customer, QStringLiteral("DR"), l.idno, -l.Fee);
             rent += l.Fee;
@@ -130,8 +134,8 @@ void DeskSession::settleLines(const QString& customer, qint64& rent, qint64& fin
                 done.push_back(l.idno);
             break;
         case Returned:
-            expectOpen(m_db.exec(kReturnLoan, loan), l);
-            m_db.exec(kBackOnShelf, book);
+            m_db.send(kReturnLoan, loan, expectOpen(l));
+            m_db.send(kBackOnShelf, book);
             break;
         default:
             continue;
@@ -161,7 +165,7 @@ bool DeskSession::Settle(QString customer)
             settleLines(customer, rent, fine, done);
             // The balance drops by exactly what the journal charged.
             if (rent != 0 || fine != 0)
-                m_db.exec(QStringLiteral("UPDATE Guest SET Leave_Mon = Leave_Mon - :Total,"
+                m_db.send(QStringLiteral("UPDATE Guest SET Leave_Mon = Leave_Mon - :Total,"
                                          "Tot_OverDate = Tot_OverDate + :OverMoney,Tot_Cost = Tot_Cost + :Cost "
                                          "WHERE GuestCode = :GuestCode"),
                           {{QStringLiteral("Total"), rent + fine},
