@@ -154,6 +154,7 @@ bool DeskSession::Settle(QString customer)
         if (!m_customerOpen)
             return;
         std::vector<qint64> done;
+        double left = 0; // the balance after the settlement
         qint64 rent = 0, fine = 0; // as the journal charged them
         try {
             Transaction tx(m_db);
@@ -172,6 +173,10 @@ bool DeskSession::Settle(QString customer)
                            {QStringLiteral("OverMoney"), fine},
                            {QStringLiteral("Cost"), rent + fine},
                            {QStringLiteral("GuestCode"), customer}});
+            // Read before the commit, it travels with the writes sent ahead.
+            left = m_db.scalar(QStringLiteral("SELECT Leave_Mon FROM Guest WHERE GuestCode = :GuestCode"),
+                               {{QStringLiteral("GuestCode"), customer}})
+                       .toDouble();
             tx.commit();
         } catch (const DbError& e) {
             // Nothing of the settlement remains; the desk stays on the customer.
@@ -181,9 +186,6 @@ bool DeskSession::Settle(QString customer)
         for (qint64 id : done)
             std::erase(m_pending, id);
         settled = true;
-        const double left = m_db.scalar(QStringLiteral("SELECT Leave_Mon FROM Guest WHERE GuestCode = :GuestCode"),
-                                        {{QStringLiteral("GuestCode"), customer}})
-                                .toDouble();
         ResetDesk();
         // What was charged stays on the status line until the next customer opens.
         m_panel[0] = QStringLiteral("%1 已結帳：租金 %2　逾期 %3　扣點數 %4　餘額 %5")
