@@ -5,7 +5,8 @@
 //
 // The shop is generated at PATH when missing. The operations run on a working copy of it, so the
 // shop itself stays as generated and every run of the program measures the same data. An empty
-// server database gets a copy of the shop first; one that holds a shop is used as it is.
+// server database gets a copy of the shop first; one that holds a shop is used as it is, and on the
+// server too the operations run on a working copy of it (the database's name with "_bench").
 #include "BenchSupport.h"
 #include "core/Prompts.h"
 #include "core/ShopCopy.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -48,6 +50,14 @@ constexpr int kWarmUp = 5;
 constexpr double kTargetMs = 5.0;
 constexpr double kTargetRatio = 2.0;
 constexpr double kTargetRssMb = 120.0;
+
+// The same server with another database.
+QString withDatabase(const QString& uri, const QString& name)
+{
+    QUrl url(uri);
+    url.setPath(QLatin1Char('/') + name);
+    return url.toString();
+}
 
 double rssMb()
 {
@@ -650,9 +660,26 @@ int main(int argc, char** argv)
             }
         }
     }
+    // On the server too the operations run on a working copy (a database made from the shop's as
+    // its template), so that what one run adds (the day's readings) does not slow the next.
+    QString serverWork;
+    if (!server.isEmpty()) {
+        const QString name = QUrl(server).path().mid(1);
+        if (name.isEmpty() || name.contains(QLatin1Char('"')))
+            fail("--server needs the database's name in the URI");
+        serverWork = withDatabase(server, name + QStringLiteral("_bench"));
+        try {
+            Database admin(withDatabase(server, QStringLiteral("postgres")));
+            const QByteArray copy = '"' + name.toUtf8() + "_bench\"";
+            admin.server()->script("DROP DATABASE IF EXISTS " + copy);
+            admin.server()->script("CREATE DATABASE " + copy + " TEMPLATE \"" + name.toUtf8() + '"');
+        } catch (const DbError& e) {
+            fail("making the server's working copy: " + utf8(e.text()));
+        }
+    }
     QStringList shops{work};
     if (!server.isEmpty())
-        shops << server;
+        shops << serverWork;
     for (const QString& shop : shops) {
         // On the server the desk's side alone: the bare side and the trace are the file engine's own.
         const bool onServer = Pg::isServerUri(shop);
