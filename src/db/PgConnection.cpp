@@ -380,11 +380,7 @@ std::unique_ptr<Result> Connection::run(const Prepared& p, const QVector<QByteAr
     // A commit may only follow the checks of the writes before it, not travel with them.
     if (p.commit && std::any_of(m_sent.begin(), m_sent.end(), [](const auto& check) { return bool(check); }))
         drain();
-    if (m_sent.empty())
-        reconnectIfLost(inTransaction);
-    if (p.session != m_session)
-        prepareOnServer(p);
-    syncClock();
+    readyFor(p, inTransaction);
     const std::vector<const char*> args = argsOf(values, nulls);
     // A failed statement spoils the server's whole transaction, where the file's engine undoes the
     // statement alone: a write inside a transaction therefore runs in a savepoint of its own.
@@ -411,33 +407,39 @@ void Connection::send(const Prepared& p, const QVector<QByteArray>& values, cons
 {
     if (m_sent.size() >= kMostSent)
         drain();
-    if (m_sent.empty())
-        reconnectIfLost(inTransaction);
-    if (p.session != m_session)
-        prepareOnServer(p);
-    syncClock();
+    readyFor(p, inTransaction);
     sendPrepared(p, argsOf(values, nulls));
     m_sent.back() = std::move(check);
 }
 
+void Connection::readyFor(const Prepared& p, bool inTransaction)
+{
+    if (m_sent.empty()) // with writes on their way, a lost connection is told when they are read
+        reconnectIfLost(inTransaction);
+    if (p.session != m_session)
+        prepareOnServer(p);
+    syncClock();
+}
+
 void Connection::sendPrepared(const Prepared& p, const std::vector<const char*>& args)
 {
-    if (m_sent.empty() && PQenterPipelineMode(m_conn) != 1)
-        raise(nullptr);
-    m_sent.emplace_back();
-    if (PQsendQueryPrepared(m_conn, p.name.constData(), int(args.size()), args.data(), nullptr, nullptr, 0) != 1) {
-        finishPipeline(); // the answers so far are read, and the trouble told
-        raise(nullptr);
-    }
+    pipe([&] {
+        return PQsendQueryPrepared(m_conn, p.name.constData(), int(args.size()), args.data(), nullptr, nullptr, 0);
+    });
 }
 
 void Connection::sendText(const char* sql)
 {
+    pipe([&] { return PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0); });
+}
+
+void Connection::pipe(const std::function<int()>& sendIt)
+{
     if (m_sent.empty() && PQenterPipelineMode(m_conn) != 1)
         raise(nullptr);
     m_sent.emplace_back();
-    if (PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
-        finishPipeline();
+    if (sendIt() != 1) {
+        finishPipeline(); // the answers so far are read, and the trouble told
         raise(nullptr);
     }
 }

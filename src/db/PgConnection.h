@@ -96,9 +96,12 @@ private:
     // Connects again when the connection was lost; within a transaction the loss is an error.
     void reconnectIfLost(bool inTransaction);
     void syncClock();
+    // Connected (when nothing is on its way), `p` prepared on this connection, the clock handed over.
+    void readyFor(const Prepared& p, bool inTransaction);
     // Adds a statement to the pipeline (entering it when it is empty), its answer awaited.
     void sendPrepared(const Prepared& p, const std::vector<const char*>& args);
     void sendText(const char* sql);
+    void pipe(const std::function<int()>& sendIt);
     // Ends the pipeline and reads every answer in it; hands back the answer of command `keep`.
     // A failure from command `guard` on is a savepoint's, undone alone; one before it, or a check
     // that throws, gives the transaction up.
