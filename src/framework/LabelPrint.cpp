@@ -2,6 +2,7 @@
 #include "framework/LabelPrint.h"
 
 #include "framework/GridPrint.h"
+#include "framework/PdfText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -190,7 +191,9 @@ int print(QPrinter* printer, const QList<Label>& labels, const LabelLayout& layo
         paintLabel(p, QRectF(mm.left() * dotsPerMm, mm.top() * dotsPerMm, mm.width() * dotsPerMm, mm.height() * dotsPerMm),
                    dotsPerMm, label);
     }
-    return p.end() ? pages : 0;
+    const bool ended = p.end();
+    PdfText::afterPrint(printer);
+    return ended ? pages : 0;
 }
 
 bool toPdf(const QList<Label>& labels, const LabelLayout& layout, const QString& path, QString* error)

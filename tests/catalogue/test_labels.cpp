@@ -21,10 +21,10 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// What a PDF reads back as, NFKC: a reader may give a CJK radical for the character sharing its glyph.
+// What a PDF reads back as, as a reader's search or copy finds it.
 QString pdfText(const QString& pdf)
 {
-    return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+    return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
 }
 
 // Every barcode on every page of the PDF, as zbarimg reads them from a 300 dpi picture.
@@ -152,12 +152,13 @@ void TestLabels::commandLine()
 void TestLabels::memberCard()
 {
     const QString pdf = dir.filePath("card.pdf");
-    const Label card = MemberCard::card("M0012", "王小明");
+    // 風 shares its glyph with the radical ⾵: the text must still read 風.
+    const Label card = MemberCard::card("M0012", "陳曉風");
     QVERIFY(LabelPrint::toPdf({card}, LabelLayout::cardDefault(), pdf, nullptr));
     QVERIFY2(run("pdfinfo", {pdf}).contains("243 x 153 pts"), qPrintable(run("pdfinfo", {pdf})));
     QCOMPARE(decoded(pdf), QStringList{"M0012"});
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains("王小明") && text.contains("會員卡") && text.contains("M0012"), qPrintable(text));
+    QVERIFY2(text.contains("陳曉風") && text.contains("會員卡") && text.contains("M0012"), qPrintable(text));
 }
 
 QTEST_MAIN(TestLabels)
