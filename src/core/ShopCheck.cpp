@@ -150,9 +150,11 @@ Report run(Database& db, int rowsListed)
         // until the next start removes them. Nothing is wrong with the file.
         collect(
             db, r, QStringLiteral("未結帳的租書（下次啟動時清除）"), false,
-            QStringLiteral("SELECT idno, Guest_CODE, Book_Code FROM Rent_Back WHERE Bstate = 'Ret' ORDER BY idno"),
+            QStringLiteral("SELECT idno, Guest_CODE, Book_Code, Counter FROM Rent_Back WHERE Bstate = 'Ret' "
+                           "ORDER BY idno"),
             [](const Statement& s) {
-                return QStringLiteral("借閱 %1：客戶 %2，書 %3").arg(str(s, 0), str(s, 1), str(s, 2));
+                const QString line = QStringLiteral("借閱 %1：客戶 %2，書 %3").arg(str(s, 0), str(s, 1), str(s, 2));
+                return str(s, 3).isEmpty() ? line : line + QStringLiteral("，櫃台 %1").arg(str(s, 3));
             },
             rowsListed);
 

@@ -1,5 +1,6 @@
 #include "core/UDMMain.h"
 
+#include "core/Counter.h"
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "db/Dataset.h"
@@ -7,8 +8,8 @@
 TDMMain* DMMain = nullptr;
 
 const QString TDMMain::kInsertGuestCost =
-    QStringLiteral("INSERT INTO GuestCost (Guest_CODE,Mode,Cost,piece,Tran_CODE,worker,CostDate) VALUES "
-                   "(:GuestCode,:Mode,:Cost,:Piece,:ATran_CODE,:Worker,:Date)");
+    QStringLiteral("INSERT INTO GuestCost (Guest_CODE,Mode,Cost,piece,Tran_CODE,worker,CostDate,Counter) VALUES "
+                   "(:GuestCode,:Mode,:Cost,:Piece,:ATran_CODE,:Worker,:Date,:Counter)");
 
 TDMMain::TDMMain() { DMMain = this; }
 
@@ -23,8 +24,8 @@ namespace {
 Params guestCostRow(const QString& GuestCode, const QString& Mode, const QString& TranCode, const QString& Worker,
                     qint32 Cost, qint32 Piece, const QDateTime& CostDate)
 {
-    return {{"GuestCode", GuestCode}, {"Mode", Mode},     {"Cost", Cost},    {"Piece", Piece},
-            {"ATran_CODE", TranCode}, {"Worker", Worker}, {"Date", CostDate}};
+    return Counter::params({{"GuestCode", GuestCode}, {"Mode", Mode},     {"Cost", Cost},    {"Piece", Piece},
+                            {"ATran_CODE", TranCode}, {"Worker", Worker}, {"Date", CostDate}});
 }
 
 } // namespace

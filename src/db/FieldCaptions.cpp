@@ -62,6 +62,7 @@ const Entry kCaptions[] = {
     {"WorkClass", "FiveHundred", "500元"}, {"WorkClass", "Hundred", "100元"}, {"WorkClass", "FiveTen", "50元"},
     {"WorkClass", "Ten", "10元"}, {"WorkClass", "One", "1元"},
     {"WorkClass", "ShiftStart", "上班時間"}, {"WorkClass", "ExpectMoney", "應有現金"}, {"WorkClass", "DiffMoney", "差額"},
+    {"WorkClass", "Counter", "櫃台"}, {"Rent_Back", "Counter", "櫃台"}, {"GuestCost", "Counter", "櫃台"},
 
     {"Worker", "CODE", "帳號"}, {"Worker", "PSWD", "密碼"}, {"Worker", "Name", "姓名"},
     {"Worker", "IDNO", "身份證字號"}, {"Worker", "SEX", "性別"}, {"Worker", "Tel", "電話"},

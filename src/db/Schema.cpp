@@ -25,7 +25,8 @@ Column autonum(const QString& n) { return {n, Type::AutoNumber}; }
 // Columns added after the first shop files were made: an older file gets them (empty in its
 // rows) when it is opened, and their absence does not make a file foreign.
 const std::pair<const char*, const char*> kAddedColumns[] = {
-    {"WorkClass", "ShiftStart"}, {"WorkClass", "ExpectMoney"}, {"WorkClass", "DiffMoney"}};
+    {"WorkClass", "ShiftStart"}, {"WorkClass", "ExpectMoney"}, {"WorkClass", "DiffMoney"},
+    {"Rent_Back", "Counter"},    {"GuestCost", "Counter"},     {"WorkClass", "Counter"}};
 
 bool isAdded(const Table& t, const Column& c)
 {
@@ -56,10 +57,13 @@ std::vector<Table> build()
         {QStringLiteral("Rent_Back"),
          {autonum("idno"), text("Guest_CODE", 10), text("Book_Code", 30), text("Vol", 5), date("RDate"),
           date("IDate"), date("BDate"), text("New", 2), i16("piece"), yesno("flgRet"), yesno("InStudy"),
-          text("Bstate", 5), text("WorkManCode", 20), i32("OverMoney")}},
+          text("Bstate", 5), text("WorkManCode", 20), i32("OverMoney"),
+          // The counter that entered the row or took its last step (closed it); empty in rows
+          // written before counters had names.
+          text("Counter", 50)}},
         {QStringLiteral("GuestCost"),
          {autonum("NO"), text("Guest_CODE", 20), text("Mode", 2), i16("Cost"), i16("piece"), text("Tran_CODE", 20),
-          text("worker", 20), date("CostDate")}},
+          text("worker", 20), date("CostDate"), text("Counter", 50)}},
         {QStringLiteral("DayCost"),
          {autonum("NO"), date("DayDate", true), num("RetBook"), num("BackBook"), num("InBook"), num("GuestNum"),
           num("ComMon"), num("FicMon"), num("MegMon"), num("OthMon"), num("money"), num("CostIn"), num("CostOut"),
@@ -72,7 +76,7 @@ std::vector<Table> build()
           i16("Ten"), i16("One"),
           // The drawer at the hand-over: the start of the shift, the cash the drawer should hold
           // (the count taken over plus the shift's cash in and out) and the count less that.
-          date("ShiftStart"), i32("ExpectMoney"), i32("DiffMoney")}},
+          date("ShiftStart"), i32("ExpectMoney"), i32("DiffMoney"), text("Counter", 50)}},
         {QStringLiteral("Worker"),
          {text("CODE", 255, true), text("PSWD"), text("Name"), text("SEX"), date("Birthday"), text("Tel"),
           text("Tel2"), text("email"), text("Add"), text("School"), text("Class"), text("IDNO"), num("LV"),
@@ -418,19 +422,23 @@ std::unique_ptr<Database> openServerShop(const QString& uri, Opened* how)
         const bool empty = PgSchema::isEmpty(*db);
         if (empty && Pg::questions().makeShop && !Pg::questions().makeShop(db->path()))
             throw DbError(QStringLiteral("資料庫是空的，沒有建立商店資料。"));
-        if (empty) {
-            Transaction tx(*db);
+        // Counters that start at once make or bring up to date the shop one after the other: the
+        // server refuses two programs replacing the same function at the same moment.
+        Transaction tx(*db);
+        db->server()->script("SELECT pg_advisory_xact_lock(7093010445420228464)"); // "bookshop"
+        const bool made = empty && PgSchema::isEmpty(*db);
+        if (made) {
             PgSchema::create(*db);
             insertStarterRows(*db);
-            tx.commit();
         } else {
             const QStringList gone = PgSchema::missing(*db);
             if (!gone.isEmpty())
                 throw DbError(QStringLiteral("不是本系統的資料庫（缺少 %1）").arg(gone.mid(0, 5).join(QStringLiteral("、"))));
             PgSchema::upgrade(*db);
         }
+        tx.commit();
         if (how)
-            *how = empty ? Opened::Created : Opened::Existing;
+            *how = made ? Opened::Created : Opened::Existing;
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("無法使用資料庫 %1：\n%2").arg(db->path(), e.text()), e.code());
     }

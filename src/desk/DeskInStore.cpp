@@ -2,6 +2,7 @@
 // Rent_Back rows marked InStudy, so that the day's in-store takings are one sum.
 #include "desk/DeskSession.h"
 
+#include "core/Counter.h"
 #include "core/Prompts.h"
 #include "db/Clock.h"
 #include "db/Schema.h"
@@ -12,8 +13,8 @@
 namespace {
 
 const QString kInsertReading = QStringLiteral(
-    "INSERT INTO Rent_Back (Guest_CODE,Book_Code,Vol,RDate,IDate,New,piece,BDate,flgRet,InStudy,BState,WorkManCode) "
-    "VALUES (:Guest,:BookCode,:Vol,:Now,:Today,'否',:piece,:Now2,1,1,'IN',:WorkCode)");
+    "INSERT INTO Rent_Back (Guest_CODE,Book_Code,Vol,RDate,IDate,New,piece,BDate,flgRet,InStudy,BState,WorkManCode,"
+    "Counter) VALUES (:Guest,:BookCode,:Vol,:Now,:Today,'否',:piece,:Now2,1,1,'IN',:WorkCode,:Counter)");
 
 Params todayBounds()
 {
@@ -31,14 +32,14 @@ void bookNotFound()
 qint64 DeskSession::insertReading(const QString& customer, const TBook& book)
 {
     const QDateTime now = Clock::now();
-    m_db.exec(kInsertReading, {{QStringLiteral("Guest"), customer},
-                               {QStringLiteral("BookCode"), book.Code},
-                               {QStringLiteral("Vol"), book.Vol},
-                               {QStringLiteral("Now"), now},
-                               {QStringLiteral("Today"), now.date()},
-                               {QStringLiteral("piece"), book.Cost_Old},
-                               {QStringLiteral("Now2"), now},
-                               {QStringLiteral("WorkCode"), m_dutyCode}});
+    m_db.exec(kInsertReading, Counter::params({{QStringLiteral("Guest"), customer},
+                                               {QStringLiteral("BookCode"), book.Code},
+                                               {QStringLiteral("Vol"), book.Vol},
+                                               {QStringLiteral("Now"), now},
+                                               {QStringLiteral("Today"), now.date()},
+                                               {QStringLiteral("piece"), book.Cost_Old},
+                                               {QStringLiteral("Now2"), now},
+                                               {QStringLiteral("WorkCode"), m_dutyCode}}));
     const qint64 id = m_db.lastInsertId();
     m_db.send(QStringLiteral("UPDATE BookDetail SET Brrow_Total = ") + DeskSql::countUp("Brrow_Total") +
                   QStringLiteral(" WHERE Code = :BookCode"),
@@ -152,12 +153,12 @@ void DeskSession::EnterAmount(const QString& entry)
         }
         try {
             const QDateTime now = Clock::now();
-            m_db.exec(QStringLiteral("INSERT INTO Rent_Back (Book_Code,Vol,RDate,IDate,New,piece,BDate,flgRet,InStudy) "
-                                     "VALUES ('金額','0',:RDate,:IDate,'否',:piece,:BDate,1,1)"),
-                      {{QStringLiteral("RDate"), now},
-                       {QStringLiteral("IDate"), now.date()},
-                       {QStringLiteral("piece"), amount},
-                       {QStringLiteral("BDate"), now}});
+            m_db.exec(QStringLiteral("INSERT INTO Rent_Back (Book_Code,Vol,RDate,IDate,New,piece,BDate,flgRet,InStudy,"
+                                     "Counter) VALUES ('金額','0',:RDate,:IDate,'否',:piece,:BDate,1,1,:Counter)"),
+                      Counter::params({{QStringLiteral("RDate"), now},
+                                       {QStringLiteral("IDate"), now.date()},
+                                       {QStringLiteral("piece"), amount},
+                                       {QStringLiteral("BDate"), now}}));
         } catch (const DbError&) {
             refuse(QStringLiteral("內閱金額輸入錯誤！"));
             return;

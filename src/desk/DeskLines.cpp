@@ -3,6 +3,7 @@
 // with its limit and due dates, and marking returns.
 #include "desk/DeskSession.h"
 
+#include "core/Counter.h"
 #include "core/Prompts.h"
 #include "core/UDMMain.h"
 #include "db/Clock.h"
@@ -424,12 +425,12 @@ void DeskSession::RentBook(const QString& customer, const TBook& book, int index
         // The row is written at once, with the due dates of the visit's rentals, in one short transaction.
         try {
             Transaction tx(m_db);
-            m_db.exec(DeskSql::insertRental(), {{QStringLiteral("Guest"), customer},
-                                                {QStringLiteral("BookCode"), book.Code},
-                                                {QStringLiteral("RDate"), line.RDate},
-                                                {QStringLiteral("IDate"), line.IDate},
-                                                {QStringLiteral("piece"), line.piece},
-                                                {QStringLiteral("Worker"), m_dutyCode}});
+            m_db.exec(DeskSql::insertRental(), Counter::params({{QStringLiteral("Guest"), customer},
+                                                                 {QStringLiteral("BookCode"), book.Code},
+                                                                 {QStringLiteral("RDate"), line.RDate},
+                                                                 {QStringLiteral("IDate"), line.IDate},
+                                                                 {QStringLiteral("piece"), line.piece},
+                                                                 {QStringLiteral("Worker"), m_dutyCode}}));
             line.idno = qint32(m_db.lastInsertId());
             tentative.back() = line;
             writeDueDates(plan, tentative);

@@ -5,6 +5,7 @@
 // run before the commit.
 #include "desk/DeskSession.h"
 
+#include "core/Counter.h"
 #include "core/Prompts.h"
 #include "core/UDMMain.h"
 #include "db/Clock.h"
@@ -17,16 +18,18 @@ namespace {
 
 // Statement A, by the line's own row; statement C is the same with Bstate 'BCK'. Both close
 // only a loan that is still open, so a loan closed meanwhile (elsewhere) is never charged twice.
+// The loan then names the counter that closed it: its shift counts the book back.
 const QString kCloseLoan = QStringLiteral("UPDATE Rent_Back SET flgRet = 1,InStudy = 0,BDate = :BDate,"
-                                          "OverMoney = :OverMoney WHERE idno = :idno AND flgRet = 0");
-const QString kReturnLoan = QStringLiteral("UPDATE Rent_Back SET flgRet = 1,InStudy = 0,BDate = :BDate,"
-                                           "OverMoney = :OverMoney,BState = 'BCK' WHERE idno = :idno AND flgRet = 0");
+                                          "OverMoney = :OverMoney,Counter = :Counter WHERE idno = :idno AND flgRet = 0");
+const QString kReturnLoan =
+    QStringLiteral("UPDATE Rent_Back SET flgRet = 1,InStudy = 0,BDate = :BDate,OverMoney = :OverMoney,BState = 'BCK',"
+                   "Counter = :Counter WHERE idno = :idno AND flgRet = 0");
 // A returned or written-off copy is no longer on loan; the count never goes below 0.
 const QString kBackOnShelf = QStringLiteral("UPDATE BookDetail SET RetNum = MAX(RetNum - 1, 0) WHERE Code = :BookCode");
 // Statement B: the loan of a renewal.
 const QString kRenewalLoan = QStringLiteral("INSERT INTO Rent_Back (Guest_Code,Book_Code,RDate,IDate,New,piece,BDate,"
-                                            "flgRet,InStudy,Bstate) VALUES (:Guest,:BookCode,:RDate,:IDate,'否',"
-                                            ":piece,:BDate,0,0,'con1')");
+                                            "flgRet,InStudy,Bstate,Counter) VALUES (:Guest,:BookCode,:RDate,:IDate,"
+                                            "'否',:piece,:BDate,0,0,'con1',:Counter)");
 
 // The row a line's statement had to change is no longer as the desk read it: nothing of the
 // settlement may stay, so the whole transaction is given up with a message that says why. The
@@ -95,8 +98,8 @@ void DeskSession::settleLines(const QString& customer, qint64& rent, qint64& fin
     for (size_t i = 1; i < m_lines.size(); ++i) {
         const TBook& l = m_lines[i];
         const qint32 q = Fine(l, m_day);
-        const Params loan{
-            {QStringLiteral("BDate"), now}, {QStringLiteral("OverMoney"), q}, {QStringLiteral("idno"), l.idno}};
+        const Params loan = Counter::params(
+            {{QStringLiteral("BDate"), now}, {QStringLiteral("OverMoney"), q}, {QStringLiteral("idno"), l.idno}});
         const Params book{{QStringLiteral("BookCode"), l.Code}};
         switch (l.State) {
         case Compensated:
@@ -109,12 +112,12 @@ void DeskSession::settleLines(const QString& customer, qint64& rent, qint64& fin
             break;
         case Renewed:
             m_db.send(kCloseLoan, loan, expectOpen(l));
-            m_db.send(kRenewalLoan, {{QStringLiteral("Guest"), customer},
-                                     {QStringLiteral("BookCode"), l.Code},
-                                     {QStringLiteral("RDate"), now},
-                                     {QStringLiteral("IDate"), renewalDue(l, today)},
-                                     {QStringLiteral("piece"), l.Fee},
-                                     {QStringLiteral("BDate"), now}});
+            m_db.send(kRenewalLoan, Counter::params({{QStringLiteral("Guest"), customer},
+                                                     {QStringLiteral("BookCode"), l.Code},
+                                                     {QStringLiteral("RDate"), now},
+                                                     {QStringLiteral("IDate"), renewalDue(l, today)},
+                                                     {QStringLiteral("piece"), l.Fee},
+                                                     {QStringLiteral("BDate"), now}}));
             CountRental(customer, l.Code, true);
             journal(customer, QStringLiteral("CO"), l.idno, -l.Fee);
             rent += l.Fee;

@@ -79,8 +79,8 @@ inline QString countUp(const char* column)
 inline QString insertRental()
 {
     return QStringLiteral("INSERT INTO Rent_Back (Guest_Code,Book_Code,RDate,IDate,New,piece,BDate,flgRet,InStudy,"
-                          "BState,WorkManCode) VALUES (:Guest,:BookCode,:RDate,:IDate,'否',:piece,NULL,0,0,'Ret',"
-                          ":Worker)");
+                          "BState,WorkManCode,Counter) VALUES (:Guest,:BookCode,:RDate,:IDate,'否',:piece,NULL,0,0,'Ret',"
+                          ":Worker,:Counter)");
 }
 
 } // namespace DeskSql
