@@ -553,6 +553,43 @@ void Database::setBusyWait(int msecs)
         sqlite3_busy_timeout(m_db, msecs);
 }
 
+void Database::setProgramName(const QString& name)
+{
+    if (m_pg)
+        m_pg->setProgramName(name);
+}
+
+namespace {
+qint32 markKey(const QString& what)
+{
+    quint32 h = 2166136261u; // FNV-1a: the same key in every program
+    for (const char c : what.toLower().toUtf8()) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return qint32(h);
+}
+} // namespace
+
+QString Database::markInUse(const QString& what)
+{
+    const qint32 key = markKey(what);
+    if (!m_pg || m_marks.contains(key))
+        return {};
+    bool held = false;
+    const QString other = m_pg->mark(key, &held);
+    if (held)
+        m_marks.insert(key);
+    return other;
+}
+
+void Database::unmarkInUse(const QString& what)
+{
+    const qint32 key = markKey(what);
+    if (m_pg && m_marks.remove(key))
+        m_pg->unmark(key);
+}
+
 qint64 Database::lastInsertId() const { return m_pg ? m_pg->lastInsertId() : sqlite3_last_insert_rowid(m_db); }
 
 void Database::begin()

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -132,6 +133,14 @@ public:
     // such as a full disk, roll the whole transaction back): what follows would run outside it.
     bool transactionLost() const;
 
+    // Several programs may work one shop on a server: `name` is how the others know this one.
+    void setProgramName(const QString& name);
+    // Marks `what` (without regard to case) as in use by this program until unmarkInUse(what) or
+    // until the program ends. Answers the name of another program that has it in use (this one then
+    // does not hold it), or nothing. A file is worked by one program: nobody else has anything in use.
+    QString markInUse(const QString& what);
+    void unmarkInUse(const QString& what);
+
     // Tests make the engine fail on purpose: the next statement whose text
     // contains the fragment raises an engine error instead of running.
     void failNextStatementContaining(const QString& fragment) { m_failFragment = fragment; }
@@ -161,6 +170,7 @@ private:
     QMultiHash<QString, sqlite3_stmt*> m_cache;
     QString m_failFragment;
     BusyRetry m_busyRetry;
+    QSet<qint32> m_marks; // held by markInUse
 };
 
 // Scope guard: rolls back unless commit() was called.

@@ -238,6 +238,65 @@ void Connection::setUp()
         zone = "UTC";
     script("SET search_path = public, pg_catalog; SET DateStyle = ISO, YMD; SET TimeZone = '" + zone +
            "'; SET extra_float_digits = 1;");
+    if (!m_programName.isEmpty())
+        setProgramName(m_programName);
+}
+
+void Connection::setProgramName(const QString& name)
+{
+    drain();
+    m_programName = name;
+    const QByteArray value = name.toUtf8();
+    const char* values[] = {value.constData()};
+    PGresult* res = PQexecParams(m_conn, "SELECT set_config('application_name', $1, false)", 1, nullptr, values,
+                                 nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        raise(res);
+    PQclear(res);
+}
+
+namespace {
+// The marks' own space among the server's advisory locks (its two-key form, apart from holdLock's).
+constexpr qint32 kMarks = 0x6d61726b; // "mark"
+} // namespace
+
+QString Connection::mark(qint32 key, bool* held)
+{
+    drain();
+    const QByteArray space = QByteArray::number(kMarks), k = QByteArray::number(key);
+    const char* values[] = {space.constData(), k.constData()};
+    PGresult* res = PQexecParams(m_conn, "SELECT pg_try_advisory_lock($1::int4, $2::int4)", 2, nullptr, values,
+                                 nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        raise(res);
+    *held = PQntuples(res) == 1 && qstrcmp(PQgetvalue(res, 0, 0), "t") == 0;
+    PQclear(res);
+    if (*held)
+        return {};
+    // The two keys are kept as the lock's classid and objid, the form as objsubid 2.
+    res = PQexecParams(m_conn,
+                       "SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                       "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 "
+                       "AND l.classid::bigint = $1::bigint AND l.objid::bigint = ($2::bigint & 4294967295) "
+                       "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) LIMIT 1",
+                       2, nullptr, values, nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        raise(res);
+    QString other = PQntuples(res) == 1 ? QString::fromUtf8(PQgetvalue(res, 0, 0)) : QString();
+    PQclear(res);
+    return other;
+}
+
+void Connection::unmark(qint32 key)
+{
+    drain();
+    const QByteArray space = QByteArray::number(kMarks), k = QByteArray::number(key);
+    const char* values[] = {space.constData(), k.constData()};
+    PGresult* res = PQexecParams(m_conn, "SELECT pg_advisory_unlock($1::int4, $2::int4)", 2, nullptr, values,
+                                 nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        raise(res);
+    PQclear(res);
 }
 
 void Connection::reconnectIfLost(bool inTransaction)
@@ -256,7 +315,7 @@ void Connection::reconnectIfLost(bool inTransaction)
     setUp();
     // The lock went with the old connection: another program may have taken it since.
     if (m_lockKey != 0 && !holdLock(m_lockKey))
-        throw DbError(QStringLiteral("重新連上資料庫伺服器時，這家店已由另一個租書系統使用中；請關閉本程式。"),
+        throw DbError(QStringLiteral("重新連上資料庫伺服器時，這個櫃台已由另一個租書系統使用中；請關閉本程式。"),
                       SQLITE_BUSY);
 }
 

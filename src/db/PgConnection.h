@@ -87,6 +87,14 @@ public:
     // Takes the server's lock `key` for as long as this connection lives (and again whenever it
     // connects anew); false when another connection holds it.
     bool holdLock(qint64 key);
+    // How the other programs on the server know this one (its application_name), from now on
+    // and after every reconnection.
+    void setProgramName(const QString& name);
+    // Marks `key` as in use by this connection until unmark(key) or until the connection ends; when
+    // another connection marked it first, the name of that program (empty when it has a none).
+    // Answers whether this connection now holds the mark in `*held`.
+    QString mark(qint32 key, bool* held);
+    void unmark(qint32 key);
 
     [[noreturn]] void raise(pg_result* res);
 
@@ -118,6 +126,7 @@ private:
     qint64 m_lastId = 0;
     quint64 m_session = 1;
     qint64 m_lockKey = 0; // the lock held, 0 for none
+    QString m_programName;
     quint64 m_named = 0; // statements named so far
     QString m_clockSent = QStringLiteral("?");
     // The writes sent ahead, in order; while there are any, the connection is in pipeline mode.

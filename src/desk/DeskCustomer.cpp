@@ -111,6 +111,27 @@ bool DeskSession::openByBarcode(const QString& barcode)
     return false;
 }
 
+// Where several counters work the shop, the customer is marked as served here; a customer another
+// counter serves is still served, the clerk told. Each visit settles on its own, and the balance
+// shown after a settlement is read then.
+void DeskSession::markServed(const QString& customer)
+{
+    if (m_inUse.compare(customer, Qt::CaseInsensitive) == 0)
+        return;
+    QString other;
+    try {
+        if (!m_inUse.isEmpty())
+            m_db.unmarkInUse(QStringLiteral("guest:") + m_inUse);
+        m_inUse = customer;
+        other = m_db.markInUse(QStringLiteral("guest:") + customer);
+    } catch (const DbError&) {
+        return; // only a notice: the visit goes on
+    }
+    if (!other.isEmpty())
+        Prompts::msgBox(QStringLiteral("此客戶正在 %1 櫃台使用中").arg(other), Prompts::kAppTitle,
+                        QStringLiteral("Inf"));
+}
+
 // The customer FindCustomer found becomes the desk's: mode 3 with the lines; a
 // barcode the customer was found by is scanned once (marked returned).
 void DeskSession::admitCustomer(const QString& barcode)
@@ -125,6 +146,7 @@ void DeskSession::admitCustomer(const QString& barcode)
     ShowStatus(guestCode + QStringLiteral("　") + m_guest.Name,
                m_guestClosed ? QStringLiteral("帳號已關閉：只能還書") : QStringLiteral("請輸入書本條碼號"), true);
     LoadCustomerLines(guestCode);
+    markServed(guestCode);
     if (m_guestClosed)
         Prompts::msgBox(QStringLiteral("客戶 %1　%2 的帳號已關閉，只能還書，不能租書！").arg(guestCode, m_guest.Name),
                         QStringLiteral("帳號已關閉"), QStringLiteral("Waning"));

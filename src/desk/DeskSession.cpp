@@ -5,6 +5,7 @@
 // readings in DeskInStore.cpp.
 #include "desk/DeskSession.h"
 
+#include "core/Counter.h"
 #include "core/Prompts.h"
 #include "core/UDMMain.h"
 #include "db/Clock.h"
@@ -67,8 +68,11 @@ DeskSession::DeskSession(Database& db, QObject* parent)
         m_dutyStart = duty.start;
     });
     run([&] {
-        // "Ret" rows exist only while their visit is open: these are from a program that ended mid-visit.
-        m_db.exec(QStringLiteral("DELETE FROM Rent_Back WHERE Bstate = 'Ret'"));
+        // "Ret" rows exist only while their visit is open: these are from a program of this counter
+        // that ended mid-visit (or from before counters had names). Other counters' are their visits'.
+        m_db.exec(QStringLiteral("DELETE FROM Rent_Back WHERE Bstate = 'Ret'") +
+                      (Counter::shared() ? QStringLiteral(" AND (Counter = :Counter OR Counter IS NULL)") : QString()),
+                  Counter::params());
         const QDate today = Clock::today();
         const Params day{{QStringLiteral("Today"), today}, {QStringLiteral("Tomorrow"), today.addDays(1)}};
         if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM DayCost WHERE DayDate >= :Today AND DayDate < :Tomorrow"),
@@ -263,6 +267,14 @@ void DeskSession::closeCustomer()
     m_fixedDue.clear();
     m_guest = TGuest{};
     m_guestClosed = false;
+    if (!m_inUse.isEmpty()) {
+        try {
+            m_db.unmarkInUse(QStringLiteral("guest:") + m_inUse);
+        } catch (const DbError&) {
+            // The mark goes with the connection anyway.
+        }
+        m_inUse.clear();
+    }
     m_customerOpen = false;
     m_totalsShown = false;
     TDMMain::ClearCounts(m_counts);

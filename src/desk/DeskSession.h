@@ -229,6 +229,7 @@ private:
     void journal(const QString& customer, const QString& mode, qint64 idno, qint32 piece);
     void settleLines(const QString& customer, qint64& rent, qint64& fine, std::vector<qint64>& done);
     qint64 insertReading(const QString& customer, const TBook& book);
+    void markServed(const QString& customer);
 
     Database& m_db;
     Dataset* m_qryBook = nullptr;
@@ -241,6 +242,7 @@ private:
     bool m_totalsShown = false;
     TGuest m_guest;
     bool m_guestClosed = false;
+    QString m_inUse; // the customer this counter has marked as served here
     QDate m_day; // the visit's day: the fines of its lines are counted on it
     TBookAry m_lines;
     CategoryCounts m_counts{};

@@ -1,7 +1,9 @@
 // The hand-over's rules and statements. Every period is matched with range
-// predicates on the date columns, so their indexes serve the sums.
+// predicates on the date columns, so their indexes serve the sums. Where several counters work
+// the shop, each sums its own rows (Counter::only) and follows its own hand-overs.
 #include "staff/ShiftClose.h"
 
+#include "core/Counter.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 
@@ -11,21 +13,38 @@ namespace ShiftClose {
 
 namespace {
 
-const QString kJournal =
-    QStringLiteral("SELECT Mode, SUM(Cost) AS TotCost, SUM(ABS(piece)) AS TotPiece FROM GuestCost\n"
-                   "WHERE CostDate >= :day1 AND CostDate < :day2 GROUP BY Mode");
+// The hand-overs a counter follows: its own, and those from before counters had names.
+QString handOvers()
+{
+    return Counter::shared() ? QStringLiteral(" AND (Counter = :Counter OR Counter IS NULL)") : QString();
+}
+
+QString journalSql()
+{
+    return QStringLiteral("SELECT Mode, SUM(Cost) AS TotCost, SUM(ABS(piece)) AS TotPiece FROM GuestCost\n"
+                          "WHERE CostDate >= :day1 AND CostDate < :day2") +
+           Counter::only(QStringLiteral("Counter")) + QStringLiteral(" GROUP BY Mode");
+}
 
 // Lent and renewed books by the loan's date; the others (returned, read in the shop) by the
 // date they came back.
-const QString kBooks =
-    QStringLiteral("SELECT Bstate, COUNT(*) AS BookNum FROM Rent_Back "
-                   "WHERE Bstate IN ('con1', 'RetB') AND RDate >= :day1 AND RDate < :day2 GROUP BY Bstate "
-                   "UNION ALL "
-                   "SELECT Bstate, COUNT(*) AS BookNum FROM Rent_Back "
-                   "WHERE Bstate NOT IN ('con1', 'RetB') AND BDate >= :day1 AND BDate < :day2 GROUP BY Bstate");
+QString booksSql()
+{
+    const QString mine = Counter::only(QStringLiteral("Counter"));
+    return QStringLiteral("SELECT Bstate, COUNT(*) AS BookNum FROM Rent_Back "
+                          "WHERE Bstate IN ('con1', 'RetB') AND RDate >= :day1 AND RDate < :day2") +
+           mine +
+           QStringLiteral(" GROUP BY Bstate UNION ALL SELECT Bstate, COUNT(*) AS BookNum FROM Rent_Back "
+                          "WHERE Bstate NOT IN ('con1', 'RetB') AND BDate >= :day1 AND BDate < :day2") +
+           mine + QStringLiteral(" GROUP BY Bstate");
+}
 
-const QString kCustomers = QStringLiteral("SELECT COUNT(DISTINCT Guest_CODE) FROM Rent_Back "
-                                          "WHERE RDate >= :day1 AND RDate < :day2 AND Guest_CODE <> :shop");
+QString customersSql()
+{
+    return QStringLiteral("SELECT COUNT(DISTINCT Guest_CODE) FROM Rent_Back "
+                          "WHERE RDate >= :day1 AND RDate < :day2 AND Guest_CODE <> :shop") +
+           Counter::only(QStringLiteral("Counter"));
+}
 
 // An employee saved without a password has none (NULL): an empty password takes over for them.
 const QString kTaker = QStringLiteral("SELECT CODE, Name FROM Worker WHERE CODE = :CODE "
@@ -35,29 +54,41 @@ const QString kInsert = QStringLiteral(
     "INSERT INTO WorkClass (WorkOver,WorkTake,ClassTime,SellMoney,GrossMoney"
     ",GetMoney,RetMoney,RetInMoney,chaMoney,fineMoney,indemnify,GetDeposit,BakDeposit"
     ",RetBook,BacBook,RetInBook,ChaBook,PeopNum,TwoThousand,Thousand,FiveHundred,Hundred,FiveTen,Ten,One"
-    ",ShiftStart,ExpectMoney,DiffMoney)"
+    ",ShiftStart,ExpectMoney,DiffMoney,Counter)"
     " VALUES(:WorkOver,:WorkTake,:ClassTime,:SellMoney,:GrossMoney"
     ",:GetMonry,:RetMonry,:RetInMoney,:chaMoney,:fineMoney,:indemnify,:GetDeposit,:BakDeposit"
     ",:RetBook,:BacBook,:RetInBook,:ChaBook,:PeopNum,:TwoThousand,:Thousand,:FiveHundred,:Hundred,:FiveTen,:Ten,:One"
-    ",:ShiftStart,:ExpectMoney,:DiffMoney)");
+    ",:ShiftStart,:ExpectMoney,:DiffMoney,:Counter)");
 
 // The cash of the journal: payments, refunds, walk-in readings (charged to the shop's own account
 // and paid at the desk; a customer's reading comes off the balance) and whatever else holds cash.
-const QString kCashJournal = QStringLiteral(
-    "SELECT SUM(CASE WHEN Mode = 'I' THEN Cost ELSE 0 END), SUM(CASE WHEN Mode = 'RT' THEN Cost ELSE 0 END), "
-    "SUM(CASE WHEN Mode = 'IN' AND Guest_CODE = :shop THEN -piece ELSE 0 END), "
-    "SUM(CASE WHEN Mode IN ('I', 'RT') THEN 0 ELSE Cost END) "
-    "FROM GuestCost WHERE CostDate >= :day1 AND CostDate < :day2");
+QString cashJournalSql()
+{
+    return QStringLiteral(
+               "SELECT SUM(CASE WHEN Mode = 'I' THEN Cost ELSE 0 END), SUM(CASE WHEN Mode = 'RT' THEN Cost ELSE 0 END), "
+               "SUM(CASE WHEN Mode = 'IN' AND Guest_CODE = :shop THEN -piece ELSE 0 END), "
+               "SUM(CASE WHEN Mode IN ('I', 'RT') THEN 0 ELSE Cost END) "
+               "FROM GuestCost WHERE CostDate >= :day1 AND CostDate < :day2") +
+           Counter::only(QStringLiteral("Counter"));
+}
 
 // The desk's cash amounts: in-store rows with no customer and no book, and no journal row.
-const QString kCashAmounts = QStringLiteral("SELECT SUM(piece) FROM Rent_Back WHERE RDate >= :day1 AND RDate < :day2 "
-                                            "AND Book_Code = '金額' AND InStudy = 1 AND IFNULL(Guest_CODE, '') = ''");
+QString cashAmountsSql()
+{
+    return QStringLiteral("SELECT SUM(piece) FROM Rent_Back WHERE RDate >= :day1 AND RDate < :day2 "
+                          "AND Book_Code = '金額' AND InStudy = 1 AND IFNULL(Guest_CODE, '') = ''") +
+           Counter::only(QStringLiteral("Counter"));
+}
 
 // The count handed over when the shift began: the newest hand-over up to its start.
-const QString kOpening = QStringLiteral(
-    "SELECT 2000 * IFNULL(TwoThousand, 0) + 1000 * IFNULL(Thousand, 0) + 500 * IFNULL(FiveHundred, 0) "
-    "+ 100 * IFNULL(Hundred, 0) + 50 * IFNULL(FiveTen, 0) + 10 * IFNULL(Ten, 0) + IFNULL(One, 0) "
-    "FROM WorkClass WHERE ClassTime <= :day1 ORDER BY ClassTime DESC, NO DESC LIMIT 1");
+QString openingSql()
+{
+    return QStringLiteral(
+               "SELECT 2000 * IFNULL(TwoThousand, 0) + 1000 * IFNULL(Thousand, 0) + 500 * IFNULL(FiveHundred, 0) "
+               "+ 100 * IFNULL(Hundred, 0) + 50 * IFNULL(FiveTen, 0) + 10 * IFNULL(Ten, 0) + IFNULL(One, 0) "
+               "FROM WorkClass WHERE ClassTime <= :day1") +
+           handOvers() + QStringLiteral(" ORDER BY ClassTime DESC, NO DESC LIMIT 1");
+}
 
 const char* const kCountParams[] = {"TwoThousand", "Thousand", "FiveHundred", "Hundred", "FiveTen", "Ten", "One"};
 
@@ -131,9 +162,9 @@ CountRead readCount(int index, const QString& text)
 Sums sumPeriod(Database& db, const QDateTime& from, const QDateTime& to)
 {
     Sums s;
-    const Params period{{QStringLiteral("day1"), from}, {QStringLiteral("day2"), to}};
+    const Params period = Counter::params({{QStringLiteral("day1"), from}, {QStringLiteral("day2"), to}});
     {
-        Statement st(db, kJournal);
+        Statement st(db, journalSql());
         st.bind(period);
         while (st.step()) {
             const QString mode = st.value(0).toString().toUpper();
@@ -151,7 +182,7 @@ Sums sumPeriod(Database& db, const QDateTime& from, const QDateTime& to)
         }
     }
     {
-        Statement st(db, kBooks);
+        Statement st(db, booksSql());
         st.bind(period);
         while (st.step()) {
             const QString state = st.value(0).toString().toUpper();
@@ -166,18 +197,18 @@ Sums sumPeriod(Database& db, const QDateTime& from, const QDateTime& to)
     }
     Params customers = period;
     customers.insert(QStringLiteral("shop"), Schema::kShopAccount);
-    s.PeopNum = db.scalar(kCustomers, customers).toLongLong();
+    s.PeopNum = db.scalar(customersSql(), customers).toLongLong();
     return s;
 }
 
 CashFlow cashFlow(Database& db, const QDateTime& from, const QDateTime& to)
 {
     CashFlow f;
-    const Params period{{QStringLiteral("day1"), from}, {QStringLiteral("day2"), to}};
+    const Params period = Counter::params({{QStringLiteral("day1"), from}, {QStringLiteral("day2"), to}});
     Params journal = period;
     journal.insert(QStringLiteral("shop"), Schema::kShopAccount);
     {
-        Statement st(db, kCashJournal);
+        Statement st(db, cashJournalSql());
         st.bind(journal);
         if (st.step()) {
             f.payments = st.value(0).toLongLong();
@@ -186,8 +217,8 @@ CashFlow cashFlow(Database& db, const QDateTime& from, const QDateTime& to)
             f.other = st.value(3).toLongLong();
         }
     }
-    f.amounts = db.scalar(kCashAmounts, period).toLongLong();
-    f.opening = db.scalar(kOpening, {{QStringLiteral("day1"), from}}).toLongLong();
+    f.amounts = db.scalar(cashAmountsSql(), period).toLongLong();
+    f.opening = db.scalar(openingSql(), period).toLongLong();
     return f;
 }
 
@@ -278,7 +309,8 @@ Outcome handOver(Database& db, const HandOver& h)
         }
         // Stored to the second: a hand-over in the same second as the last would share that
         // second's rows with it or lose them.
-        const QDateTime last = dbDateTime(db.scalar(QStringLiteral("SELECT MAX(ClassTime) FROM WorkClass")));
+        const QDateTime last = dbDateTime(
+            db.scalar(QStringLiteral("SELECT MAX(ClassTime) FROM WorkClass WHERE 1 = 1") + handOvers(), Counter::params()));
         if (last.isValid() && h.moment < last) {
             out.error = QStringLiteral("電腦的時鐘（%1）早於上一次交班的時間（%2），請先校正電腦的日期與時間再交班！")
                             .arg(h.moment.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
@@ -297,7 +329,8 @@ Outcome handOver(Database& db, const HandOver& h)
             out.error = e;
             return out;
         }
-        Params p{{QStringLiteral("WorkOver"), h.overCode}, {QStringLiteral("WorkTake"), next->code},
+        Params p{{QStringLiteral("Counter"), Counter::name()},
+                 {QStringLiteral("WorkOver"), h.overCode}, {QStringLiteral("WorkTake"), next->code},
                  {QStringLiteral("ClassTime"), h.moment},  {QStringLiteral("SellMoney"), s.SellMoney},
                  {QStringLiteral("GrossMoney"), 0},        {QStringLiteral("GetMonry"), s.GetMoney},
                  {QStringLiteral("RetMonry"), s.RetMoney}, {QStringLiteral("RetInMoney"), s.RetInMoney},
@@ -327,8 +360,9 @@ Outcome handOver(Database& db, const HandOver& h)
 Duty startingDuty(Database& db, const QDateTime& now)
 {
     Statement st(db, QStringLiteral("SELECT C.WorkTake, C.ClassTime, (SELECT W.Name FROM Worker W WHERE W.CODE = "
-                                    "C.WorkTake) FROM WorkClass C ORDER BY C.NO DESC LIMIT 1"));
-    st.bind({});
+                                    "C.WorkTake) FROM WorkClass C WHERE 1 = 1") +
+                         handOvers() + QStringLiteral(" ORDER BY C.NO DESC LIMIT 1"));
+    st.bind(Counter::params());
     if (st.step() && !st.value(0).toString().isEmpty()) {
         const QDateTime start = dbDateTime(st.value(1));
         return {st.value(0).toString(), st.value(2).toString(), start.isValid() ? start : now};
