@@ -10,6 +10,7 @@
 #include "app/ShopLock.h"
 #include "db/PgConnection.h"
 #include "core/Backups.h"
+#include "core/Counter.h"
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "core/UDMMain.h"
@@ -103,6 +104,7 @@ int runApplication(int argc, char** argv)
         Prompts::setHandler(nullptr);
         return 1;
     }
+    Counter::set(options.counter.isEmpty() ? Counter::defaultName() : options.counter, onServer);
     if (onServer)
         ServerShop::askTheClerk();
     if (!onServer && lock.created())
@@ -120,7 +122,7 @@ int runApplication(int argc, char** argv)
         Prompts::setHandler(nullptr);
         return 1;
     }
-    if (onServer && !ServerShop::holdForThisProgram(data->dADOConnection1())) {
+    if (onServer && !ServerShop::holdForThisCounter(data->dADOConnection1(), Counter::name())) {
         Prompts::setHandler(nullptr);
         return 1;
     }

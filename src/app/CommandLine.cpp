@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/CheckCommand.h"
+#include "core/Counter.h"
 #include "framework/Ufm_Base.h"
 
 #include <cstdio>
@@ -70,6 +71,15 @@ Options parse(const QStringList& args)
             return o;
         } else if (a == QLatin1String("--check")) {
             o.action = Action::Check;
+        } else if (a == QLatin1String("--counter") || a.startsWith(QLatin1String("--counter="))) {
+            if (a.contains(QLatin1Char('=')))
+                o.counter = a.section(QLatin1Char('='), 1);
+            else if (++i < args.size())
+                o.counter = args.at(i);
+            else
+                return refuse(QStringLiteral("選項 %1 後面少了它的值。").arg(a));
+            if (const QString e = Counter::nameError(o.counter); !e.isEmpty())
+                return refuse(e);
         } else {
             QString qt = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
             const bool inlineValue = qt.contains(QLatin1Char('='));
@@ -95,6 +105,9 @@ QString usage()
                           "  bookrental postgresql://帳號@主機/資料庫\n"
                           "                                 開啟資料庫伺服器上的商店（密碼取自 ~/.pgpass 或 PGPASSWORD，\n"
                           "                                 沒有時會詢問）\n"
+                          "  bookrental --counter 名稱 [資料檔]\n"
+                          "                                 以指定的櫃台名稱開啟（不指定時為這台電腦的名稱）；同一家店在\n"
+                          "                                 伺服器上可由幾個櫃台同時使用，每個櫃台有自己的值班與交班\n"
                           "  bookrental --check [資料檔]    檢查資料檔，不需要圖形畫面；結束狀態 0 表示資料一致，\n"
                           "                                 1 表示發現錯誤，2 表示無法檢查\n"
                           "  bookrental --import books|customers 檔案 資料檔\n"

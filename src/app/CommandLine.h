@@ -15,6 +15,7 @@ enum class Action { Run, Check, Help, Version, Refuse };
 struct Options {
     Action action = Action::Run;
     QString shopPath = QStringLiteral("BookDB.mdb");
+    QString counter; // the counter's name; empty: this computer's
     QString error; // why the command line was refused
 };
 

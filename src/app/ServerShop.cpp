@@ -36,26 +36,45 @@ void askTheClerk()
     Pg::setQuestions(questions);
 }
 
-bool holdForThisProgram(Database& db)
+namespace {
+// The key of a counter's lock: the same in every program (FNV-1a of its name), apart from the
+// customers' marks (their locks have two keys).
+qint64 counterKey(const QString& counter)
 {
-    // A second program on the shop would remove the first one's pending rentals.
-    constexpr qint64 kOneProgram = 0x626f6f6b72656e74; // "bookrent"
+    quint64 h = 14695981039346656037ull;
+    for (const char c : (QStringLiteral("bookrental counter ") + counter).toUtf8()) {
+        h ^= quint8(c);
+        h *= 1099511628211ull;
+    }
+    return qint64(h);
+}
+} // namespace
+
+bool holdForThisCounter(Database& db, const QString& counter)
+{
+    // A second program as the same counter would remove the first one's pending rentals and share its shift.
+    try {
+        db.setProgramName(counter);
+    } catch (const DbError&) {
+    }
+    const qint64 key = counterKey(counter);
     bool held = false;
     // A program that has just ended lets go a moment later: a restart at once waits for that.
     for (int tries = 0; !held && tries < 20; ++tries) {
         if (tries > 0)
             QThread::msleep(100);
         try {
-            held = db.server()->holdLock(kOneProgram);
+            held = db.server()->holdLock(key);
         } catch (const DbError&) {
             break;
         }
     }
     if (held)
         return true;
-    const QString text = QStringLiteral("這家店的資料正由另一個租書系統使用中：\n%1\n"
-                                        "同一家店一次只能由一個程式使用；請先關閉另一個程式，再啟動本程式。")
-                             .arg(db.path());
+    const QString text =
+        QStringLiteral("櫃台「%1」已經有一個租書系統在使用這家店的資料：\n%2\n"
+                       "同一個櫃台一次只能由一個程式使用；請先關閉另一個程式，或用 --counter 指定另一個櫃台名稱。")
+            .arg(counter, db.path());
     std::fprintf(stderr, "%s\n", qPrintable(text));
     Prompts::msgBox(text, Prompts::kAppTitle, QStringLiteral("Err"));
     return false;

@@ -3,6 +3,7 @@
 // in DeskSession; this file only forwards and shows.
 #include "desk/UF00_Main.h"
 
+#include "core/Counter.h"
 #include "core/Prompts.h"
 #include "core/UCustomDB.h"
 #include "core/Ufm_command.h"
@@ -113,6 +114,10 @@ TF00_Main::TF00_Main(QWidget* owner) : Tfm_BaseISNAV(owner)
 
     setPanelWidths({300, 100, 100, 50});
     StatusBar1->installEventFilter(this);
+    // Which counter this is, where several work one shop: its journal rows, shift and drawer.
+    auto* counter = new QLabel(QStringLiteral("櫃台：") + Counter::name(), StatusBar1);
+    counter->setObjectName(QStringLiteral("lblCounter"));
+    StatusBar1->addPermanentWidget(counter);
     for (int i = 0; i < panelCount(); ++i)
         panel(i)->installEventFilter(this);
     tmrClock = new QTimer(this);
@@ -546,7 +551,7 @@ void TF00_Main::showEvent(QShowEvent* event)
     Tfm_BaseISNAV::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        setWindowTitle(QStringLiteral("租書系統:") + GetVersionText());
+        setWindowTitle(QStringLiteral("租書系統:") + GetVersionText() + QStringLiteral("　櫃台：") + Counter::name());
         focusInput(true);
     }
 }

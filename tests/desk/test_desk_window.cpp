@@ -2,6 +2,7 @@
 // and what the desk knows shows in the labels, status panels, grid colours,
 // actions, menus and the desk's dialogs; keys meant for another window do nothing.
 #include "app/RegisterWindows.h"
+#include "core/Counter.h"
 #include "customers/Payments.h"
 #include "customers/UF03_PayRtMoney.h"
 #include "desk/DeskRules.h"
@@ -188,7 +189,10 @@ void TestDeskWindow::startState()
     DeskWindow f;
     TF00_Main& d = *f.desk;
     QCOMPARE(F00_Main, &d);
-    QCOMPARE(d.windowTitle(), QStringLiteral("租書系統:") + Tfm_Base::GetVersionText());
+    // The counter is named in the caption and the status line.
+    QCOMPARE(d.windowTitle(), QStringLiteral("租書系統:") + Tfm_Base::GetVersionText() + QStringLiteral("　櫃台：") +
+                                  Counter::name());
+    QCOMPARE(d.findChild<QLabel*>(QStringLiteral("lblCounter"))->text(), QStringLiteral("櫃台：") + Counter::name());
     QCOMPARE(d.labH1->text(), QStringLiteral("客戶名稱：\n條 碼 號："));
     QCOMPARE(d.LMDLabelFill1->text(), QStringLiteral("等待輸入..."));
     QCOMPARE(d.btnOK->text(), QStringLiteral("確定(&K)"));
