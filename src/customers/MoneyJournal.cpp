@@ -1,6 +1,8 @@
 // Mode texts, the day's journal rows and the name lookups of the journal listing.
 #include "customers/MoneyJournal.h"
 
+#include "core/Counter.h"
+
 namespace MoneyJournal {
 
 const QList<ModeText>& modeTexts()
@@ -13,19 +15,35 @@ const QList<ModeText>& modeTexts()
     return texts;
 }
 
-void openDay(Dataset& journal, const QDate& day)
+void openDay(Dataset& journal, const QDate& day, const QString& counter)
 {
     // A table dataset reads only the row ids at open: every row of a large journal opens at once.
     journal.clearParams();
+    QStringList where;
     if (day.isValid()) {
-        journal.setTable(QStringLiteral("GuestCost"), QStringLiteral("CostDate >= :d0 AND CostDate < :d1"),
-                         QStringLiteral("CostDate, rowid"));
+        where << QStringLiteral("CostDate >= :d0 AND CostDate < :d1");
         journal.setParam(QStringLiteral("d0"), day);
         journal.setParam(QStringLiteral("d1"), day.addDays(1));
-    } else {
-        journal.setTable(QStringLiteral("GuestCost"), QString(), QStringLiteral("CostDate, rowid"));
     }
+    if (!counter.isEmpty()) {
+        where << QStringLiteral("Counter = :counter");
+        journal.setParam(QStringLiteral("counter"), counter);
+    }
+    journal.setTable(QStringLiteral("GuestCost"), where.join(QStringLiteral(" AND ")), QStringLiteral("CostDate, rowid"));
     journal.open();
+}
+
+QStringList counters(Database& db)
+{
+    // The hand-overs name every counter that ever closed a shift (a short table; the journal is not).
+    QStringList out{Counter::name()};
+    Statement st(db, QStringLiteral("SELECT DISTINCT Counter FROM WorkClass WHERE Counter IS NOT NULL"));
+    st.bind({});
+    while (st.step())
+        if (const QString c = st.value(0).toString(); !out.contains(c, Qt::CaseInsensitive))
+            out << c;
+    out.sort(Qt::CaseInsensitive);
+    return out;
 }
 
 QString NameCache::name(const QString& code)

@@ -18,8 +18,12 @@ struct ModeText {
 const QList<ModeText>& modeTexts();
 
 // Opens `journal` on GuestCost, oldest first: the rows of the day from its midnight, included,
-// to the next midnight, excluded; every row when `day` is not a valid date.
-void openDay(Dataset& journal, const QDate& day);
+// to the next midnight, excluded; every row when `day` is not a valid date. Only counter
+// `counter`'s rows when one is named.
+void openDay(Dataset& journal, const QDate& day, const QString& counter = {});
+
+// The counters that wrote journal rows or hand-overs, this one among them, in order of name.
+QStringList counters(Database& db);
 
 // Names of customer or employee codes, each looked up once (codes compared without regard to case).
 class NameCache {

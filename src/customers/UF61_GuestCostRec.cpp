@@ -5,7 +5,10 @@
 #include "framework/DBGrid.h"
 #include "framework/ShopApplication.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHideEvent>
+#include <QLabel>
 
 TF61_GuestCostRec* F61_GuestCostRec = nullptr;
 
@@ -49,6 +52,7 @@ TF61_GuestCostRec::TF61_GuestCostRec(QWidget* owner)
     g->addColumn(QStringLiteral("Cost"), QStringLiteral("金額")).number();
     g->addColumn(QStringLiteral("piece"), QStringLiteral("點數")).number();
     g->addColumn(QStringLiteral("WorkerName"), QStringLiteral("員工"));
+    g->addColumn(QStringLiteral("Counter"), QStringLiteral("櫃台"));
     g->addColumn(QStringLiteral("NO"), QStringLiteral("ＮO")).hide();
     g->addColumn(QStringLiteral("Guest_CODE")).hide();
     g->addColumn(QStringLiteral("Tran_CODE"), QStringLiteral("交易代碼")).hide();
@@ -62,7 +66,21 @@ TF61_GuestCostRec::TF61_GuestCostRec(QWidget* owner)
         return QColor();
     });
     setDataSource(qryGuestCost);
-    resize(760, 560);
+    resize(820, 560);
+
+    // Where several counters work the shop, the rows of one of them.
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("櫃台："), this);
+    cboCounter = new QComboBox(this);
+    cboCounter->setObjectName(QStringLiteral("cboCounter"));
+    label->setBuddy(cboCounter);
+    cboCounter->addItem(QStringLiteral("全部櫃台"));
+    cboCounter->addItems(MoneyJournal::counters(db()));
+    row->addWidget(label);
+    row->addWidget(cboCounter);
+    row->addStretch(1);
+    panelLayout()->insertLayout(0, row);
+    connect(cboCounter, &QComboBox::activated, this, [this] { guarded([this] { ShowDay(m_day); }); });
 
     ShowDay(QDate());
     qryGuestCost->last();
@@ -106,9 +124,11 @@ bool TF61_GuestCostRec::ShowDay(const QDate& day)
     // The caption and the status line say which day is listed, so one day is never taken for all.
     const QString shown = day.toString(QStringLiteral("yyyy/MM/dd"));
     setWindowTitle(day.isValid() ? QStringLiteral("客戶交易明細（%1）").arg(shown) : QStringLiteral("客戶交易明細"));
-    setPanelText(0, day.isValid() ? QStringLiteral("只列出 %1 的交易").arg(shown) : QStringLiteral("列出全部的交易"));
+    const QString counter = cboCounter && cboCounter->currentIndex() > 0 ? cboCounter->currentText() : QString();
+    setPanelText(0, (day.isValid() ? QStringLiteral("只列出 %1 的交易").arg(shown) : QStringLiteral("列出全部的交易")) +
+                        (counter.isEmpty() ? QString() : QStringLiteral("（櫃台 %1）").arg(counter)));
     try {
-        MoneyJournal::openDay(*qryGuestCost, day);
+        MoneyJournal::openDay(*qryGuestCost, day, counter);
     } catch (...) {
         ShowRecordStatus(*qryGuestCost, 1);
         throw;

@@ -7,6 +7,8 @@
 #include "db/Dataset.h" // Ufm_BaseISNAV.h needs the whole class
 #include "framework/Ufm_BaseISNAVGrid.h"
 
+class QComboBox;
+
 class TF61_GuestCostRec : public Tfm_BaseISNAVGrid {
     Q_OBJECT
 public:
@@ -20,6 +22,8 @@ public:
     bool ShowDay(const QDate& day);
 
     Dataset* qryGuestCost = nullptr;
+    // "全部櫃台", then each counter: which counter's rows are listed.
+    QComboBox* cboCounter = nullptr;
 
 protected:
     void FormClose(CloseAction& action) override { action = CloseAction::Hide; }

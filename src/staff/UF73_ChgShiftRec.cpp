@@ -69,6 +69,7 @@ TF73_ChgShiftRec::TF73_ChgShiftRec(QWidget* owner) : Tfm_BaseISNAVGrid(owner)
         .width(150);
     g->addColumn(QStringLiteral("OverName"), QStringLiteral("交班員工")).band(general).tint(nameBackground()).width(75);
     g->addColumn(QStringLiteral("TakeName"), QStringLiteral("接班員工")).band(general).tint(nameBackground()).width(75);
+    g->addColumn(QStringLiteral("Counter"), QStringLiteral("櫃台")).band(general).width(75);
     const std::pair<const char*, const char*> moneyColumns[] = {{"SellMoney", "銷售"}, {"GetMoney", "預繳"},
                                                                 {"RetMoney", "租借"},  {"RetInMoney", "內閱"},
                                                                 {"fineMoney", "逾期"}, {"indemnify", "賠償"}};
@@ -145,6 +146,7 @@ void TF73_ChgShiftRec::fitColumns()
     fit(QStringLiteral("ClassTime"), QStringLiteral("2026/12/31 23:59:59"));
     fit(QStringLiteral("OverName"), QStringLiteral("程 小九"));
     fit(QStringLiteral("TakeName"), QStringLiteral("程 小九"));
+    fit(QStringLiteral("Counter"), QStringLiteral("櫃台一號"));
     for (const char* f : {"SellMoney", "GetMoney", "RetMoney", "RetInMoney", "fineMoney", "indemnify"})
         fit(QString::fromLatin1(f), QStringLiteral("99999"));
     for (const char* f : {"RetBook", "BacBook", "RetInBook", "PeopNum"})
@@ -155,7 +157,7 @@ void TF73_ChgShiftRec::fitColumns()
         fit(QString::fromLatin1(f), QStringLiteral("$99,999"));
     fit(QStringLiteral("DiffMoney"), QStringLiteral("-$9,999"));
     int total = 0;
-    for (const char* f : {"ClassTime", "OverName", "TakeName", "SellMoney", "GetMoney", "RetMoney", "RetInMoney",
+    for (const char* f : {"ClassTime", "OverName", "TakeName", "Counter", "SellMoney", "GetMoney", "RetMoney", "RetInMoney",
                           "fineMoney", "indemnify", "RetBook", "BacBook", "RetInBook", "PeopNum", "allRealMoney",
                           "ExpectMoney", "DiffMoney"})
         if (GridColumn* c = g->column(QString::fromLatin1(f)))
