@@ -248,9 +248,11 @@ void Connection::setProgramName(const QString& name)
     m_programName = name;
     const QByteArray value = name.toUtf8();
     const char* values[] = {value.constData()};
-    PGresult* res = PQexecParams(m_conn, "SELECT set_config('application_name', $1, false)", 1, nullptr, values,
-                                 nullptr, nullptr, 0);
-    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+    PGresult* res = PQexecParams(m_conn,
+                                 "INSERT INTO public.program_sessions (pid, name) VALUES (pg_backend_pid(), $1) "
+                                 "ON CONFLICT (pid) DO UPDATE SET name = EXCLUDED.name",
+                                 1, nullptr, values, nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK)
         raise(res);
     PQclear(res);
 }
@@ -275,7 +277,7 @@ QString Connection::mark(qint32 key, bool* held)
         return {};
     // The two keys are kept as the lock's classid and objid, the form as objsubid 2.
     res = PQexecParams(m_conn,
-                       "SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                       "SELECT p.name FROM pg_locks l JOIN public.program_sessions p ON p.pid = l.pid "
                        "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 "
                        "AND l.classid::bigint = $1::bigint AND l.objid::bigint = ($2::bigint & 4294967295) "
                        "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) LIMIT 1",

@@ -87,11 +87,10 @@ public:
     // Takes the server's lock `key` for as long as this connection lives (and again whenever it
     // connects anew); false when another connection holds it.
     bool holdLock(qint64 key);
-    // How the other programs on the server know this one (its application_name), from now on
-    // and after every reconnection.
+    // How the other programs on the server know this one, from now on and after every reconnection.
     void setProgramName(const QString& name);
     // Marks `key` as in use by this connection until unmark(key) or until the connection ends; when
-    // another connection marked it first, the name of that program (empty when it has a none).
+    // another connection marked it first, the name of that program (empty when it gave none).
     // Answers whether this connection now holds the mark in `*held`.
     QString mark(qint32 key, bool* held);
     void unmark(qint32 key);

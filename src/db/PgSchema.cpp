@@ -101,6 +101,10 @@ CREATE OR REPLACE AGGREGATE public.group_concat(anyelement) (SFUNC = public.conc
 -- Every write to the shop's tables moves this counter (at once, whatever becomes of the
 -- transaction): what a program keeps from its reads stays good while it stands still.
 CREATE SEQUENCE IF NOT EXISTS public.shop_changes;
+-- The name of the program behind each server session (a counter's), for a program that finds
+-- something marked in use by that session; a session number that comes again replaces its row.
+-- (application_name keeps ASCII alone.)
+CREATE TABLE IF NOT EXISTS public.program_sessions (pid integer PRIMARY KEY, name text NOT NULL);
 CREATE OR REPLACE FUNCTION public.note_change() RETURNS trigger LANGUAGE plpgsql AS
   $$ BEGIN PERFORM nextval('public.shop_changes'); RETURN NULL; END $$;
 CREATE OR REPLACE FUNCTION public.count_true(bigint, boolean) RETURNS bigint LANGUAGE sql IMMUTABLE AS

@@ -5,6 +5,7 @@
 // all of them together the shop's.
 #include "DeskFixture.h"
 
+#include "app/ServerShop.h"
 #include "core/Counter.h"
 #include "staff/ShiftClose.h"
 
@@ -19,6 +20,8 @@ class TestCounters : public QObject {
 private slots:
     void cleanup() { Counter::set(QString(), false); }
     void eachCounterKeepsItsPendingRentalsAndShift();
+    void aCustomerServedElsewhereIsToldAndServed();
+    void oneProgramPerCounter();
     void twoCountersAtOnceKeepTheShopWhole();
     void aKilledCounterLosesNothing();
 };
@@ -186,6 +189,46 @@ void TestCounters::eachCounterKeepsItsPendingRentalsAndShift()
     QCOMPARE(ShiftClose::sumPeriod(f.shop.db(), QDateTime(QDate(2026, 3, 10), QTime(8, 0)), Clock::now().addSecs(1))
                  .fineMoney,
              fines);
+}
+
+void TestCounters::aCustomerServedElsewhereIsToldAndServed()
+{
+    if (testServer().isEmpty())
+        QSKIP("a shop file has one counter");
+    DeskFixture f;
+    seed(f.shop);
+    f.shop.db().setProgramName(QStringLiteral("甲"));
+    Database other(f.shop.path());
+    other.setProgramName(QStringLiteral("乙"));
+    QCOMPARE(other.markInUse(QStringLiteral("guest:g01")), QString());
+    f.start();
+    f.desk->SubmitInput(QStringLiteral("G01"));
+    QVERIFY(f.desk->customerOpen());
+    QCOMPARE(f.shop.prompts.last().text, QStringLiteral("此客戶正在 乙 櫃台使用中"));
+    f.desk->SubmitInput(QStringLiteral("B04"));
+    QVERIFY(f.desk->Settle(QStringLiteral("G01")));
+
+    // 乙 is done with the customer: opening it again tells nothing, and now 乙 hears of 甲.
+    other.unmarkInUse(QStringLiteral("guest:G01"));
+    f.shop.prompts.clear();
+    f.desk->SubmitInput(QStringLiteral("G01"));
+    QVERIFY(f.desk->customerOpen());
+    QCOMPARE(f.shop.prompts.texts(), QStringList());
+    QCOMPARE(other.markInUse(QStringLiteral("guest:G01")), QStringLiteral("甲"));
+    f.desk->ResetDesk();
+    QCOMPARE(other.markInUse(QStringLiteral("guest:G01")), QString());
+}
+
+void TestCounters::oneProgramPerCounter()
+{
+    if (testServer().isEmpty())
+        QSKIP("a shop file is held by its file lock");
+    TestShop shop;
+    Database first(shop.path()), second(shop.path());
+    QVERIFY(ServerShop::holdForThisCounter(first, QStringLiteral("甲")));
+    QVERIFY(!ServerShop::holdForThisCounter(second, QStringLiteral("甲")));
+    QVERIFY(shop.prompts.last().text.startsWith(QStringLiteral("櫃台「甲」已經有一個租書系統在使用這家店的資料")));
+    QVERIFY(ServerShop::holdForThisCounter(second, QStringLiteral("乙")));
 }
 
 void TestCounters::twoCountersAtOnceKeepTheShopWhole()
