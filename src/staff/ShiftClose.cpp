@@ -241,8 +241,14 @@ QString differenceCaption(qint64 difference)
 
 QDateTime newestMoment(Database& db)
 {
-    const QDateTime handOver = dbDateTime(db.scalar(QStringLiteral("SELECT MAX(ClassTime) FROM WorkClass")));
-    const QDateTime journal = dbDateTime(db.scalar(QStringLiteral("SELECT MAX(CostDate) FROM GuestCost")));
+    // Where several counters work the shop, each on its own computer's clock, a counter's periods
+    // are its own: another counter's clock a little ahead is no fault of this one's.
+    const QDateTime handOver = dbDateTime(
+        db.scalar(QStringLiteral("SELECT MAX(ClassTime) FROM WorkClass WHERE 1 = 1") + handOvers(), Counter::params()));
+    const QDateTime journal =
+        dbDateTime(db.scalar(QStringLiteral("SELECT MAX(CostDate) FROM GuestCost WHERE 1 = 1") +
+                                 Counter::only(QStringLiteral("Counter")),
+                             Counter::params()));
     if (!handOver.isValid())
         return journal;
     return journal.isValid() && journal > handOver ? journal : handOver;

@@ -66,7 +66,8 @@ std::vector<CashLine> cashLines(const CashFlow& flow);
 // "短少" when the count is below what the drawer should hold, "溢收" when above, empty when equal.
 QString differenceCaption(qint64 difference);
 
-// The newest moment the shop file holds, of a hand-over or a journal row; invalid in a new shop.
+// The newest moment the shop holds, of a hand-over or a journal row (where several counters work
+// the shop, of this counter's); invalid in a new shop.
 QDateTime newestMoment(Database& db);
 // What to tell the clerk at start when the computer's clock is behind that moment; empty when not.
 QString clockWarning(Database& db, const QDateTime& now);
