@@ -61,24 +61,32 @@ void TestCommandLine::parse_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("shop");
+    QTest::addColumn<QString>("counter");
     const QString byDefault = QStringLiteral("BookDB.mdb");
-    QTest::newRow("nothing") << QStringList{} << int(Action::Run) << byDefault;
-    QTest::newRow("a shop file") << QStringList{"店.mdb"} << int(Action::Run) << "店.mdb";
-    QTest::newRow("check, default file") << QStringList{"--check"} << int(Action::Check) << byDefault;
-    QTest::newRow("check a file") << QStringList{"--check", "a.mdb"} << int(Action::Check) << "a.mdb";
-    QTest::newRow("file before check") << QStringList{"a.mdb", "--check"} << int(Action::Check) << "a.mdb";
-    QTest::newRow("help") << QStringList{"--help"} << int(Action::Help) << byDefault;
-    QTest::newRow("help, short") << QStringList{"-h"} << int(Action::Help) << byDefault;
-    QTest::newRow("help wins over a file") << QStringList{"a.mdb", "--help"} << int(Action::Help) << "a.mdb";
-    QTest::newRow("version") << QStringList{"--version"} << int(Action::Version) << byDefault;
-    QTest::newRow("a file named like an option") << QStringList{"--", "-x.mdb"} << int(Action::Run) << "-x.mdb";
+    QTest::newRow("nothing") << QStringList{} << int(Action::Run) << byDefault << "";
+    QTest::newRow("a shop file") << QStringList{"店.mdb"} << int(Action::Run) << "店.mdb" << "";
+    QTest::newRow("check, default file") << QStringList{"--check"} << int(Action::Check) << byDefault << "";
+    QTest::newRow("check a file") << QStringList{"--check", "a.mdb"} << int(Action::Check) << "a.mdb" << "";
+    QTest::newRow("file before check") << QStringList{"a.mdb", "--check"} << int(Action::Check) << "a.mdb" << "";
+    QTest::newRow("help") << QStringList{"--help"} << int(Action::Help) << byDefault << "";
+    QTest::newRow("help, short") << QStringList{"-h"} << int(Action::Help) << byDefault << "";
+    QTest::newRow("help wins over a file") << QStringList{"a.mdb", "--help"} << int(Action::Help) << "a.mdb" << "";
+    QTest::newRow("version") << QStringList{"--version"} << int(Action::Version) << byDefault << "";
+    QTest::newRow("a file named like an option") << QStringList{"--", "-x.mdb"} << int(Action::Run) << "-x.mdb" << "";
     QTest::newRow("Qt's own options pass") << QStringList{"-platform", "offscreen", "-style=fusion", "-reverse", "a.mdb"}
-                                           << int(Action::Run) << "a.mdb";
-    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << int(Action::Refuse) << byDefault;
-    QTest::newRow("unknown short option") << QStringList{"-x"} << int(Action::Refuse) << byDefault;
-    QTest::newRow("two files") << QStringList{"a.mdb", "b.mdb"} << int(Action::Refuse) << "a.mdb";
-    QTest::newRow("an empty name") << QStringList{""} << int(Action::Refuse) << byDefault;
-    QTest::newRow("Qt option without its value") << QStringList{"-platform"} << int(Action::Refuse) << byDefault;
+                                           << int(Action::Run) << "a.mdb" << "";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << int(Action::Refuse) << byDefault << "";
+    QTest::newRow("unknown short option") << QStringList{"-x"} << int(Action::Refuse) << byDefault << "";
+    QTest::newRow("two files") << QStringList{"a.mdb", "b.mdb"} << int(Action::Refuse) << "a.mdb" << "";
+    QTest::newRow("an empty name") << QStringList{""} << int(Action::Refuse) << byDefault << "";
+    QTest::newRow("a counter") << QStringList{"--counter", "二號櫃", "a.mdb"} << int(Action::Run) << "a.mdb"
+                               << "二號櫃";
+    QTest::newRow("a counter, one word") << QStringList{"--counter=前台"} << int(Action::Run) << byDefault << "前台";
+    QTest::newRow("a counter without its name") << QStringList{"--counter"} << int(Action::Refuse) << byDefault << "";
+    QTest::newRow("an empty counter") << QStringList{"--counter=", "a.mdb"} << int(Action::Refuse) << byDefault << "";
+    QTest::newRow("a counter too long") << QStringList{"--counter", QString(51, u'櫃')} << int(Action::Refuse)
+                                        << byDefault << QString(51, u'櫃');
+    QTest::newRow("Qt option without its value") << QStringList{"-platform"} << int(Action::Refuse) << byDefault << "";
 }
 
 void TestCommandLine::parse()
@@ -86,9 +94,12 @@ void TestCommandLine::parse()
     QFETCH(QStringList, args);
     QFETCH(int, action);
     QFETCH(QString, shop);
+    QFETCH(QString, counter);
     const CommandLine::Options o = CommandLine::parse(QStringList{QStringLiteral("bookrental")} + args);
     QCOMPARE(int(o.action), action);
     QCOMPARE(o.shopPath, shop);
+    if (action != int(Action::Refuse))
+        QCOMPARE(o.counter, counter);
     QCOMPARE(o.error.isEmpty(), action != int(Action::Refuse));
 }
 

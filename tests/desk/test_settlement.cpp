@@ -244,7 +244,7 @@ void TestDeskSettlement::failureHalfwayLeavesDatabaseAsBefore()
         // The second line's close fails, after the first line's rows were written.
         f.shop.db().failNextStatementContaining(
             QStringLiteral("UPDATE Rent_Back SET flgRet = 1,InStudy = 0,BDate = :BDate,"
-                           "OverMoney = :OverMoney WHERE"));
+                           "OverMoney = :OverMoney,Counter = :Counter WHERE"));
         d.SubmitInput(QString());
         QCOMPARE(f.shop.prompts.last().kind, QStringLiteral("Err"));
         QCOMPARE(f.shop.prompts.last().text, QStringLiteral("injected engine failure"));
