@@ -1,13 +1,16 @@
-// bench_desk [--shop PATH] [--runs N] [--trace] [--server URI]: times the desk's operations on a
-// large shop through DeskSession, side by side with the bare SQLite statements each one needs, and
-// the resident size of the process with the shop and a customer open; with --server, the desk's
-// operations again on the shop in a server database, printed beside the file's.
+// bench_desk [--shop PATH] [--runs N] [--trace] [--server URI [--counters 2]]: times the desk's
+// operations on a large shop through DeskSession, side by side with the bare SQLite statements each
+// one needs, and the resident size of the process with the shop and a customer open; with --server,
+// the desk's operations again on the shop in a server database, printed beside the file's; with
+// --counters 2, a second counter (this program again) works other customers of that shop at the
+// same time, and its medians are printed too.
 //
 // The shop is generated at PATH when missing. The operations run on a working copy of it, so the
 // shop itself stays as generated and every run of the program measures the same data. An empty
 // server database gets a copy of the shop first; one that holds a shop is used as it is, and on the
 // server too the operations run on a working copy of it (the database's name with "_bench").
 #include "BenchSupport.h"
+#include "core/Counter.h"
 #include "core/Prompts.h"
 #include "core/ShopCopy.h"
 #include "core/UCustomDB.h"
@@ -23,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -494,15 +498,19 @@ QStringList column(Database& db, const QString& sql, const Params& p)
     return out;
 }
 
-Picks pick(Database& db, int runs)
+// A second counter takes its customers and books from the other end of each list: the two never
+// work the same loans.
+Picks pick(Database& db, int runs, bool fromTheEnd)
 {
+    const QString order = fromTheEnd ? QStringLiteral(" DESC") : QString();
     Picks p;
     const Params none;
     const QStringList ten =
         column(db,
                QStringLiteral("SELECT R.Guest_CODE FROM Rent_Back R INNER JOIN Guest G ON G.GuestCode = R.Guest_CODE "
                               "WHERE R.flgRet = 0 AND G.pwdUse = 0 AND G.GuestCode <> 'A001' "
-                              "GROUP BY R.Guest_CODE HAVING COUNT(*) = 10 ORDER BY R.Guest_CODE LIMIT 1"),
+                              "GROUP BY R.Guest_CODE HAVING COUNT(*) = 10 ORDER BY R.Guest_CODE") + order +
+                   QStringLiteral(" LIMIT 1"),
                none);
     if (ten.isEmpty())
         fail("the shop has no customer with exactly 10 open loans (make it with demoshop --large)");
@@ -519,7 +527,7 @@ Picks pick(Database& db, int runs)
             "SELECT Code FROM BookDetail B WHERE nullify = 0 AND Number > RetNum AND CAST(Class_Num AS TEXT) LIKE '1%' "
             "AND NOT EXISTS (SELECT 1 FROM SubBook S WHERE S.BookCode = B.Code) "
             "AND NOT EXISTS (SELECT 1 FROM Rent_Back R WHERE R.Book_Code = B.Code AND R.flgRet = 0) "
-            "ORDER BY Code LIMIT :n"),
+            "ORDER BY Code") + order + QStringLiteral(" LIMIT :n"),
         {{QStringLiteral("n"), 2 * sides + 2}});
     p.settleGuests = column(
         db,
@@ -529,7 +537,7 @@ Picks pick(Database& db, int runs)
                        "     AND R.flgRet = 0) >= 3 "
                        "AND NOT EXISTS (SELECT 1 FROM Rent_Back R WHERE R.Guest_CODE = G.GuestCode AND R.flgRet = 0 "
                        "     AND R.RDate >= :today) "
-                       "ORDER BY G.GuestCode LIMIT :n"),
+                       "ORDER BY G.GuestCode") + order + QStringLiteral(" LIMIT :n"),
         {{QStringLiteral("ten"), p.tenLoans}, {QStringLiteral("today"), Clock::today()}, {QStringLiteral("n"), sides}});
     if (p.shelf.size() < 2 * sides + 2)
         fail("not enough books on the shelf for the settlements");
@@ -587,9 +595,17 @@ int main(int argc, char** argv)
     bool traceAll = false;
     QString sync; // as the program leaves it unless asked
     QString server;
+    int counters = 1;
+    QString secondCounter; // this process is the second counter, on this working copy
     const auto deskOption = [&](const QStringList& a, int& i) {
         if (a[i] == QLatin1String("--trace")) {
             traceAll = true;
+        } else if (a[i] == QLatin1String("--counters") && i + 1 < a.size()) {
+            counters = a[++i].toInt();
+            if (counters != 1 && counters != 2)
+                fail("--counters takes 1 or 2");
+        } else if (a[i] == QLatin1String("--second-counter") && i + 1 < a.size()) {
+            secondCounter = a[++i];
         } else if (a[i] == QLatin1String("--server") && i + 1 < a.size()) {
             server = a[++i];
             if (!Pg::isServerUri(server))
@@ -603,20 +619,26 @@ int main(int argc, char** argv)
         }
         return true;
     };
-    const std::string usage = "usage: bench_desk [--shop PATH] [--runs N] [--trace] [--sync FULL|NORMAL|OFF] [--server URI]\n"
+    const std::string usage = "usage: bench_desk [--shop PATH] [--runs N] [--trace] [--sync FULL|NORMAL|OFF] [--server URI "
+                              "[--counters 2]]\n"
                               "  PATH: the large shop; made there first when missing (default build-bench/large.mdb)\n"
                               "  N: timed runs per operation, after " +
                               std::to_string(kWarmUp) +
                               " warm-up runs (default 50)\n"
                               "  --trace: list every statement each desk operation runs\n"
                               "  --sync: how commits wait for the disk (default: as the program opens the shop)\n"
-                              "  --server: the desk's operations again on a server database (an empty one gets the shop)";
+                              "  --server: the desk's operations again on a server database (an empty one gets the shop)\n"
+                              "  --counters 2: on the server, a second counter works other customers at the same time";
     if (!parseArgs(app.arguments(), args, usage, deskOption))
         return 2;
     const QString shopPath = args.shop;
     const int runs = args.runs;
+    if (counters == 2 && server.isEmpty())
+        fail("--counters 2 needs --server");
+    // The second counter measures the desk on the first one's working copy, as another program.
+    const bool second = !secondCounter.isEmpty();
 
-    if (!QFileInfo::exists(shopPath)) {
+    if (!second && !QFileInfo::exists(shopPath)) {
         std::printf("no shop at %s: generating the large shop there (one to two minutes)...\n", utf8(shopPath).c_str());
         std::fflush(stdout);
         try {
@@ -635,7 +657,8 @@ int main(int argc, char** argv)
     const QFileInfo shopInfo(shopPath);
     const QString work = shopInfo.absolutePath() + QLatin1Char('/') + shopInfo.completeBaseName() +
                          QStringLiteral("-bench-copy.") + shopInfo.suffix();
-    makeWorkingCopy(shopPath, work);
+    if (!second)
+        makeWorkingCopy(shopPath, work);
 
     SilentPrompts prompts;
     Prompts::setHandler(&prompts);
@@ -680,10 +703,24 @@ int main(int argc, char** argv)
     QStringList shops{work};
     if (!server.isEmpty())
         shops << serverWork;
+    if (second)
+        shops = QStringList{secondCounter};
+    std::unique_ptr<QProcess> otherCounter;
+    std::vector<double> otherMedians;
     for (const QString& shop : shops) {
         // On the server the desk's side alone: the bare side and the trace are the file engine's own.
         const bool onServer = Pg::isServerUri(shop);
         std::vector<Result>& results = onServer ? serverResults : fileResults;
+        if (onServer && counters == 2) {
+            // Each counter works the shop as its own program; the other one starts now, as this one does.
+            Counter::set(QStringLiteral("櫃台一"), true);
+            otherCounter = std::make_unique<QProcess>();
+            otherCounter->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            otherCounter->start(QStringLiteral("/proc/self/exe"),
+                                {QStringLiteral("--second-counter"), shop, QStringLiteral("--runs"), QString::number(runs)});
+        }
+        if (second)
+            Counter::set(QStringLiteral("櫃台二"), true);
         TCustomerData data(shop);
         TDMMain dm;
         Tcommand cmd;
@@ -701,7 +738,7 @@ int main(int argc, char** argv)
             trace.emplace(db.handle());
         }
         Bare* const bare = bareSide ? &*bareSide : nullptr;
-        const Picks picks = pick(db, runs);
+        const Picks picks = pick(db, runs, second);
         const std::string tenLoans = utf8(picks.tenLoans);
         const int tenLines = 10;
 
@@ -911,6 +948,19 @@ int main(int argc, char** argv)
         volatile long long keep = bare->sink; // what the bare side read stays read
         (void)keep;
     }
+    if (second) {
+        for (const Result& r : serverResults)
+            std::printf("median %.3f\n", median(r.desk));
+        Prompts::setHandler(nullptr);
+        return 0;
+    }
+    if (otherCounter) {
+        if (!otherCounter->waitForFinished(-1) || otherCounter->exitCode() != 0)
+            fail("the second counter failed");
+        for (const QString& line : QString::fromUtf8(otherCounter->readAllStandardOutput()).split(u'\n'))
+            if (line.startsWith(QLatin1String("median ")))
+                otherMedians.push_back(line.mid(7).toDouble());
+    }
 
     static const char* const kSyncNames[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
     std::printf("\n租書系統 desk benchmark: %s (%s)%s\n", utf8(shopInfo.absoluteFilePath()).c_str(),
@@ -920,8 +970,9 @@ int main(int argc, char** argv)
                 "targets: desk < %.0f ms and desk / bare < %.0f×%s\n\n",
                 runs, kWarmUp, syncLevel >= 0 && syncLevel < 4 ? kSyncNames[syncLevel] : "?", kTargetMs, kTargetRatio,
                 server.isEmpty() ? "" : "; on the server desk < 5 ms");
-    std::printf("%-28s %10s %10s %8s %12s %6s %6s  %-15s%s\n", "operation", "desk (ms)", "bare (ms)", "ratio",
-                "COMMIT (ms)", "desk#", "bare#", "verdict", server.isEmpty() ? "" : " server (ms)  verdict");
+    std::printf("%-28s %10s %10s %8s %12s %6s %6s  %-15s%s%s\n", "operation", "desk (ms)", "bare (ms)", "ratio",
+                "COMMIT (ms)", "desk#", "bare#", "verdict", server.isEmpty() ? "" : " server (ms)  verdict",
+                otherMedians.empty() ? "" : "  2nd counter (ms)  verdict");
     bool allMet = true;
     for (size_t i = 0; i < fileResults.size(); ++i) {
         const Result& r = fileResults[i];
@@ -938,6 +989,11 @@ int main(int argc, char** argv)
             const double sd = median(serverResults[i].desk);
             allMet = allMet && sd < kTargetMs;
             onServer = QStringLiteral(" %1  %2").arg(sd, 11, 'f', 3).arg(sd < kTargetMs ? "ok" : "MISSED (time)").toStdString();
+        }
+        if (i < otherMedians.size()) {
+            const double od = otherMedians[i];
+            allMet = allMet && od < kTargetMs;
+            onServer += QStringLiteral("  %1  %2").arg(od, 16, 'f', 3).arg(od < kTargetMs ? "ok" : "MISSED (time)").toStdString();
         }
         std::printf("%s%*s %10.3f %10.3f %7.2f× %12s %6d %6d  %-15s%s\n", utf8(r.name).c_str(), std::max(0, 28 - width),
                     "", d, b, q, commit.c_str(), r.deskStatements, r.bareStatements,
