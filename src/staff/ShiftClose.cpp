@@ -373,7 +373,11 @@ Duty startingDuty(Database& db, const QDateTime& now)
         const QDateTime start = dbDateTime(st.value(1));
         return {st.value(0).toString(), st.value(2).toString(), start.isValid() ? start : now};
     }
-    return {Schema::kDefaultWorkerCode, Schema::kDefaultWorkerName, now};
+    // No hand-over yet: the first shift began with the counter's first journal row, so that what it
+    // took before a restart (a crash) still reaches the drawer at the first hand-over.
+    const QDateTime first = dbDateTime(
+        db.scalar(QStringLiteral("SELECT MIN(CostDate) FROM GuestCost WHERE Counter = :Counter"), Counter::params()));
+    return {Schema::kDefaultWorkerCode, Schema::kDefaultWorkerName, first.isValid() && first < now ? first : now};
 }
 
 } // namespace ShiftClose

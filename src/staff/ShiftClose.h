@@ -97,7 +97,8 @@ struct Outcome {
 Outcome handOver(Database& db, const HandOver& h);
 
 // The employee on duty at start: the one who took over at the newest hand-over, from that
-// moment; the shop's default employee from `now` when there was none.
+// moment; the shop's default employee when there was none, from this counter's first journal row
+// (or `now`, before it wrote any).
 Duty startingDuty(Database& db, const QDateTime& now);
 
 } // namespace ShiftClose

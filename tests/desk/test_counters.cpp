@@ -175,6 +175,12 @@ void TestCounters::eachCounterKeepsItsPendingRentalsAndShift()
             QVERIFY(f.desk->Settle(QStringLiteral("G02")));
             QCOMPARE(f.shop.count("GuestCost", "Counter = '甲' AND Mode = 'OV'"), 1);
             QCOMPARE(f.shop.count("Rent_Back", "Book_Code = 'B02' AND Bstate = 'BCK' AND Counter = '甲'"), 1);
+            // Restarted (after a crash) before its first hand-over, 甲's shift still began with its first row.
+            const QDateTime firstRow = Clock::now();
+            Clock::set(firstRow.addSecs(3600));
+            f.desk.reset();
+            f.start();
+            QCOMPARE(f.desk->dutyStart(), firstRow);
         }
         // 乙's shift has none of 甲's money; its drawer opened with 乙's own count.
         const ShiftClose::CashFlow flow = ShiftClose::cashFlow(f.shop.db(), other.dutyStart(), Clock::now().addSecs(1));
@@ -256,8 +262,11 @@ void TestCounters::aKilledCounterLosesNothing()
     TestShop shop;
     seed(shop);
     Ledger ledger(shop.db());
-    const quint32 seedValue = QRandomGenerator::global()->generate();
-    qInfo("seed %u", seedValue);
+    // A new seed each run; BOOKRENTAL_TEST_SEED repeats one.
+    const quint32 seedValue = qEnvironmentVariableIsSet("BOOKRENTAL_TEST_SEED")
+                                  ? qEnvironmentVariable("BOOKRENTAL_TEST_SEED").toUInt()
+                                  : QRandomGenerator::global()->generate();
+    qInfo("seed %u (BOOKRENTAL_TEST_SEED)", seedValue);
     std::mt19937 rng(seedValue);
     Visits a(shop.path(), QStringLiteral("甲櫃"), seedValue, 400);
     for (int round = 0; round < 4; ++round) {
