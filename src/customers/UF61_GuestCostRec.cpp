@@ -70,7 +70,7 @@ TF61_GuestCostRec::TF61_GuestCostRec(QWidget* owner)
 
     // Where several counters work the shop, the rows of one of them.
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("櫃台："), this);
+    auto* label = new QLabel(QStringLiteral("櫃台(&T)："), this);
     cboCounter = new QComboBox(this);
     cboCounter->setObjectName(QStringLiteral("cboCounter"));
     label->setBuddy(cboCounter);

@@ -1,11 +1,13 @@
 // The money journal listing: every row on the newest at first, one day's rows, the looked-up
 // names and mode texts, and closing that only hides it.
 #include "app/RegisterWindows.h"
+#include "core/Counter.h"
 #include "customers/UF61_GuestCostRec.h"
 #include "framework/DBGrid.h"
 #include "framework/WindowRegistry.h"
 #include "support/TestShop.h"
 
+#include <QComboBox>
 #include <QTest>
 
 namespace {
@@ -40,6 +42,7 @@ private slots:
     void showDay_data();
     void showDay();
     void closingHidesAndKeepsTheListing();
+    void oneCountersRows();
 
 private:
     std::unique_ptr<TestShop> shop;
@@ -122,6 +125,28 @@ void TestGuestCostRec::closingHidesAndKeepsTheListing()
     QCOMPARE(openWindow("TF61_GuestCostRec", nullptr), w);
     QVERIFY(w->isVisible());
     QCOMPARE(w->qryGuestCost->recordCount(), 1);
+}
+
+void TestGuestCostRec::oneCountersRows()
+{
+    shop->db().exec("UPDATE GuestCost SET Counter = '乙' WHERE Mode = 'OV'");
+    shop->db().exec("INSERT INTO WorkClass (WorkOver, WorkTake, ClassTime, Counter) VALUES ('6475', '6475', :t, '乙')",
+                    {{"t", QDateTime(kDay, QTime(8, 0))}});
+    auto* w = qobject_cast<TF61_GuestCostRec*>(openWindow("TF61_GuestCostRec", nullptr));
+    QVERIFY(w);
+    QCOMPARE(shownColumn(w, "Counter"), QStringList({"", "乙", ""}));
+    // "全部櫃台", then the counters that handed over and this one, by name.
+    QCOMPARE(w->cboCounter->itemText(0), QString("全部櫃台"));
+    QVERIFY(w->cboCounter->findText("乙") > 0 && w->cboCounter->findText(Counter::name()) > 0);
+    w->cboCounter->setCurrentIndex(w->cboCounter->findText("乙"));
+    emit w->cboCounter->activated(w->cboCounter->currentIndex());
+    QCOMPARE(shownColumn(w, "Mode"), QStringList({"逾期"}));
+    QCOMPARE(w->panelText(0), QString("列出全部的交易（櫃台 乙）"));
+    // One day of one counter.
+    QVERIFY(!w->ShowDay(kDay.addDays(1)));
+    w->cboCounter->setCurrentIndex(0);
+    emit w->cboCounter->activated(0);
+    QCOMPARE(shownColumn(w, "Mode"), QStringList({"租書"}));
 }
 
 QTEST_MAIN(TestGuestCostRec)
