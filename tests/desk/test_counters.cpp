@@ -56,7 +56,7 @@ void seed(TestShop& shop)
     shop.db().exec(QStringLiteral("INSERT INTO Worker (CODE, PSWD, Name) VALUES ('W1', 'pw', '輪班')"));
 }
 
-// Runs the visiting program as counter `name`; killed after `killAfterMs` when that is above 0.
+// The visiting program, started as counter `name`.
 struct Visits {
     Visits(const QString& uri, const QString& name, quint32 seed, int visits)
     {
@@ -64,7 +64,8 @@ struct Visits {
         process.start(QStringLiteral(COUNTER_VISITS),
                       {uri, name, QString::number(seed), QString::number(visits)});
     }
-    // The last line when it ran through ("done …"); empty when it was killed or failed.
+    // Its last line when it ran through ("done …"); empty when `killAfterMs` (above 0) passed first
+    // and it was killed then.
     QString finish(int killAfterMs = 0)
     {
         if (killAfterMs > 0 && !process.waitForFinished(killAfterMs)) {
