@@ -242,63 +242,60 @@ void Connection::setUp()
         setProgramName(m_programName);
 }
 
+namespace {
+
+// Runs `sql` at once with its text parameters (nothing may be waiting in the pipeline) and hands
+// back its first value, empty when it returned no row; a failure is raised.
+QByteArray firstValue(Connection& c, pg_conn* conn, const char* sql, const std::vector<QByteArray>& args)
+{
+    std::vector<const char*> values;
+    for (const QByteArray& a : args)
+        values.push_back(a.constData());
+    PGresult* res = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK && PQresultStatus(res) != PGRES_COMMAND_OK)
+        c.raise(res);
+    QByteArray out = PQntuples(res) > 0 ? QByteArray(PQgetvalue(res, 0, 0)) : QByteArray();
+    PQclear(res);
+    return out;
+}
+
+// The marks' own space among the server's advisory locks (its two-key form, apart from holdLock's).
+constexpr qint32 kMarks = 0x6d61726b; // "mark"
+
+} // namespace
+
 void Connection::setProgramName(const QString& name)
 {
     drain();
     m_programName = name;
-    const QByteArray value = name.toUtf8();
-    const char* values[] = {value.constData()};
-    PGresult* res = PQexecParams(m_conn,
-                                 "INSERT INTO public.program_sessions (pid, name) VALUES (pg_backend_pid(), $1) "
-                                 "ON CONFLICT (pid) DO UPDATE SET name = EXCLUDED.name",
-                                 1, nullptr, values, nullptr, nullptr, 0);
-    if (PQresultStatus(res) != PGRES_COMMAND_OK)
-        raise(res);
-    PQclear(res);
+    firstValue(*this, m_conn,
+               "INSERT INTO public.program_sessions (pid, name) VALUES (pg_backend_pid(), $1) "
+               "ON CONFLICT (pid) DO UPDATE SET name = EXCLUDED.name",
+               {name.toUtf8()});
 }
-
-namespace {
-// The marks' own space among the server's advisory locks (its two-key form, apart from holdLock's).
-constexpr qint32 kMarks = 0x6d61726b; // "mark"
-} // namespace
 
 QString Connection::mark(qint32 key, bool* held)
 {
     drain();
-    const QByteArray space = QByteArray::number(kMarks), k = QByteArray::number(key);
-    const char* values[] = {space.constData(), k.constData()};
-    PGresult* res = PQexecParams(m_conn, "SELECT pg_try_advisory_lock($1::int4, $2::int4)", 2, nullptr, values,
-                                 nullptr, nullptr, 0);
-    if (PQresultStatus(res) != PGRES_TUPLES_OK)
-        raise(res);
-    *held = PQntuples(res) == 1 && qstrcmp(PQgetvalue(res, 0, 0), "t") == 0;
-    PQclear(res);
+    const std::vector<QByteArray> keys{QByteArray::number(kMarks), QByteArray::number(key)};
+    *held = firstValue(*this, m_conn, "SELECT pg_try_advisory_lock($1::int4, $2::int4)", keys) == "t";
     if (*held)
         return {};
     // The two keys are kept as the lock's classid and objid, the form as objsubid 2.
-    res = PQexecParams(m_conn,
-                       "SELECT p.name FROM pg_locks l JOIN public.program_sessions p ON p.pid = l.pid "
-                       "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 "
-                       "AND l.classid::bigint = $1::bigint AND l.objid::bigint = ($2::bigint & 4294967295) "
-                       "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) LIMIT 1",
-                       2, nullptr, values, nullptr, nullptr, 0);
-    if (PQresultStatus(res) != PGRES_TUPLES_OK)
-        raise(res);
-    QString other = PQntuples(res) == 1 ? QString::fromUtf8(PQgetvalue(res, 0, 0)) : QString();
-    PQclear(res);
-    return other;
+    return QString::fromUtf8(firstValue(
+        *this, m_conn,
+        "SELECT p.name FROM pg_locks l JOIN public.program_sessions p ON p.pid = l.pid "
+        "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 "
+        "AND l.classid::bigint = $1::bigint AND l.objid::bigint = ($2::bigint & 4294967295) "
+        "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) LIMIT 1",
+        keys));
 }
 
 void Connection::unmark(qint32 key)
 {
     drain();
-    const QByteArray space = QByteArray::number(kMarks), k = QByteArray::number(key);
-    const char* values[] = {space.constData(), k.constData()};
-    PGresult* res = PQexecParams(m_conn, "SELECT pg_advisory_unlock($1::int4, $2::int4)", 2, nullptr, values,
-                                 nullptr, nullptr, 0);
-    if (PQresultStatus(res) != PGRES_TUPLES_OK)
-        raise(res);
-    PQclear(res);
+    firstValue(*this, m_conn, "SELECT pg_advisory_unlock($1::int4, $2::int4)",
+               {QByteArray::number(kMarks), QByteArray::number(key)});
 }
 
 void Connection::reconnectIfLost(bool inTransaction)
@@ -324,14 +321,7 @@ void Connection::reconnectIfLost(bool inTransaction)
 bool Connection::holdLock(qint64 key)
 {
     drain();
-    const QByteArray k = QByteArray::number(key);
-    const char* values[] = {k.constData()};
-    PGresult* res = PQexecParams(m_conn, "SELECT pg_try_advisory_lock($1::bigint)", 1, nullptr, values, nullptr,
-                                 nullptr, 0);
-    if (PQresultStatus(res) != PGRES_TUPLES_OK)
-        raise(res);
-    const bool held = PQntuples(res) == 1 && qstrcmp(PQgetvalue(res, 0, 0), "t") == 0;
-    PQclear(res);
+    const bool held = firstValue(*this, m_conn, "SELECT pg_try_advisory_lock($1::bigint)", {QByteArray::number(key)}) == "t";
     if (held)
         m_lockKey = key;
     return held;
