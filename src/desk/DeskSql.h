@@ -7,17 +7,21 @@
 
 namespace DeskSql {
 
-// The columns of a lines row: the loan, its book (the book's Vol) and whether
-// the book has a reservation row. That one is asked per row through the reservations' index: as
-// an EXISTS a server hashes every reservation first, its codes compared without regard to case,
-// which took it 3 ms for a list of fifty.
-inline QString lineColumns()
+// The columns of a row of the desk's list: the loan and its book (the book's Vol).
+inline QString loanColumns()
 {
     return QStringLiteral("R.idno, R.Guest_CODE, R.Book_Code, B.Name, B.Vol, R.piece, R.RDate, R.IDate, R.BDate, "
                           "R.InStudy, R.flgRet, R.Bstate, R.OverMoney, B.Code, B.Author, B.Publish, B.Class_Num, "
                           "B.Money, B.Cost_New, B.Cost_Old, B.Cost_In, B.Over_New, B.Over_Old, B.Over_18, B.\"END\", "
-                          "B.Brrow_Total, B.Spec_Day, B.New_Day, B.Sub_Day, B.RetNum, B.Number, B.\"Index\", "
-                          "(SELECT 1 FROM SubBook S WHERE S.BookCode = B.Code LIMIT 1) IS NOT NULL AS Reserved");
+                          "B.Brrow_Total, B.Spec_Day, B.New_Day, B.Sub_Day, B.RetNum, B.Number, B.\"Index\"");
+}
+
+// A lines row: those and whether the book has a reservation row. That one is asked per row
+// through the reservations' index: as an EXISTS a server hashes every reservation first, its
+// codes compared without regard to case, which took it 3 ms for a list of fifty.
+inline QString lineColumns()
+{
+    return loanColumns() + QStringLiteral(", (SELECT 1 FROM SubBook S WHERE S.BookCode = B.Code LIMIT 1) IS NOT NULL AS Reserved");
 }
 
 // The open loans of a customer, the visit's new rentals among them (the key
@@ -33,10 +37,12 @@ inline QString customerLines()
                           " ORDER BY R.RDate,B.Name,R.Vol,R.Book_Code,R.idno");
 }
 
-// Today's in-store rows (the bounds of the day as :Today and :Tomorrow).
+// Today's in-store rows (the bounds of the day as :Today and :Tomorrow). They are no customer's
+// lines, so whether their books are reserved is not asked: the list grows all day and is read
+// again after every reading.
 inline QString todayReadings()
 {
-    return QStringLiteral("SELECT ") + lineColumns() +
+    return QStringLiteral("SELECT ") + loanColumns() +
            QStringLiteral(" FROM Rent_Back R INNER JOIN BookDetail B ON R.Book_Code=B.Code"
                           " WHERE R.RDate >= :Today AND R.RDate < :Tomorrow AND R.InStudy = 1"
                           " ORDER BY R.RDate,B.Name,R.Vol,R.Book_Code,R.idno");

@@ -1,6 +1,7 @@
 // The shop file: every table and column, values that do not fit refused with
 // the column named, case-insensitive text, defaults, starter rows, and how an
 // existing, foreign or locked file is treated.
+#include "db/PgConnection.h"
 #include "db/Schema.h"
 #include "support/TestShop.h"
 
@@ -31,6 +32,7 @@ private slots:
     void starterRows();
     void reopeningChangesNothing();
     void reopeningAddsMissingIndexes();
+    void serverShopWithTableChecksTakesColumnTypes();
     void foreignFilesAreRefusedAndUntouched_data();
     void foreignFilesAreRefusedAndUntouched();
     void lockedFileIsRefused();
@@ -216,6 +218,54 @@ void TestSchema::reopeningAddsMissingIndexes()
     auto db = Schema::openShop(path);
     QCOMPARE(db->scalar(count).toInt(), all);
     QCOMPARE(db->scalar("SELECT count(*) FROM sqlite_master WHERE name = 'ix_Rent_Back_RDate'").toInt(), 0);
+}
+
+// A server shop made when the bounds of its columns were the tables' checks: opened, each bounded
+// column takes its own type, its rows stay, and a value out of bounds is still told by the column.
+void TestSchema::serverShopWithTableChecksTakesColumnTypes()
+{
+    if (testServer().isEmpty())
+        QSKIP("the server's own layout");
+    const QString uri = newServerDatabase();
+    const auto checks = [](Database& db) {
+        return db.scalar("SELECT count(*) FROM pg_constraint WHERE contype = 'c' AND conrelid = '\"Guest\"'::regclass")
+            .toInt();
+    };
+    {
+        auto db = Schema::openShop(uri);
+        QCOMPARE(checks(*db), 0);
+        db->exec("INSERT INTO Guest (GuestCode, RentNo) VALUES ('g1', 7)");
+        db->server()->script(R"(
+            ALTER TABLE "Guest" ALTER COLUMN "GuestCode" TYPE citext, ALTER COLUMN "RentNo" TYPE bigint,
+              ADD CONSTRAINT "Guest.GuestCode" CHECK (length("GuestCode") <= 20),
+              ADD CONSTRAINT "Guest.RentNo" CHECK ("RentNo" BETWEEN -32768 AND 32767);
+            DROP DOMAIN "Guest.GuestCode"; DROP DOMAIN "Guest.RentNo";)");
+        QCOMPARE(checks(*db), 2);
+    }
+    {
+        auto db = Schema::openShop(uri);
+        QCOMPARE(checks(*db), 0);
+        QCOMPARE(db->scalar("SELECT string_agg(domain_name, ',' ORDER BY column_name) FROM information_schema.columns "
+                            "WHERE table_name = 'Guest' AND column_name IN ('GuestCode', 'RentNo')")
+                     .toString(),
+                 QStringLiteral("Guest.GuestCode,Guest.RentNo"));
+        QCOMPARE(db->scalar("SELECT RentNo FROM Guest WHERE GuestCode = 'G1'").toInt(), 7);
+        for (const auto& [sql, refusal] :
+             {std::pair{QStringLiteral("INSERT INTO Guest (GuestCode) VALUES ('%1')").arg(QString(21, 'x')),
+                        QStringLiteral("「客戶編號」不可超過 20 個字，這個值無法存入。")},
+              std::pair{QStringLiteral("UPDATE Guest SET RentNo = 40000"),
+                        QStringLiteral("「外借次數」必須是 -32768 至 32767 的整數，這個值無法存入。")}}) {
+            try {
+                db->exec(sql);
+                QFAIL("the value was stored");
+            } catch (const DbError& e) {
+                QCOMPARE(e.text().section('\n', 0, 0), refusal);
+            }
+        }
+    }
+    // Opened again, nothing is left to change.
+    Schema::openShop(uri).reset();
+    dropServerDatabase(uri);
 }
 
 void TestSchema::foreignFilesAreRefusedAndUntouched_data()
