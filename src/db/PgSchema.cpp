@@ -255,13 +255,15 @@ void boundsAsDomains(Database& db, const Table& t, const QHash<QString, QString>
         checks << QStringLiteral("DROP CONSTRAINT IF EXISTS %1").arg(domainOf(t, c));
         domains += domainDdl(t, c, false);
         types << QStringLiteral("ALTER COLUMN %1 TYPE %2").arg(q(PgDialect::declaredName(c.name)), domainOf(t, c));
-        bounds += QStringLiteral("ALTER DOMAIN %1 ADD CONSTRAINT %1 CHECK (%2) NOT VALID;\n").arg(domainOf(t, c), boundsOf(c));
+        bounds += QStringLiteral("ALTER DOMAIN %1 ADD CONSTRAINT %1 CHECK (%2) NOT VALID;\n")
+                      .arg(domainOf(t, c), boundsOf(c));
     }
     if (types.isEmpty())
         return;
     const QString table = q(t.name);
-    db.server()->script((QStringLiteral("ALTER TABLE %1 %2;\n").arg(table, checks.join(QStringLiteral(", "))) + domains +
-                         QStringLiteral("ALTER TABLE %1 %2;\n").arg(table, types.join(QStringLiteral(", "))) + bounds +
+    db.server()->script((QStringLiteral("ALTER TABLE %1 %2;\n").arg(table, checks.join(QStringLiteral(", "))) +
+                         domains + QStringLiteral("ALTER TABLE %1 %2;\n").arg(table, types.join(QStringLiteral(", "))) +
+                         bounds +
                          // A column whose type changed has lost its statistics.
                          QStringLiteral("ANALYZE %1;").arg(table))
                             .toUtf8());

@@ -21,7 +21,8 @@ inline QString loanColumns()
 // codes compared without regard to case, which took it 3 ms for a list of fifty.
 inline QString lineColumns()
 {
-    return loanColumns() + QStringLiteral(", (SELECT 1 FROM SubBook S WHERE S.BookCode = B.Code LIMIT 1) IS NOT NULL AS Reserved");
+    return loanColumns() +
+           QStringLiteral(", (SELECT 1 FROM SubBook S WHERE S.BookCode = B.Code LIMIT 1) IS NOT NULL AS Reserved");
 }
 
 // The open loans of a customer, the visit's new rentals among them (the key
