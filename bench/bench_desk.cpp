@@ -750,6 +750,29 @@ int main(int argc, char** argv)
             rssOpen = rssMb();
         desk.ResetDesk();
 
+        // Two counters time each operation at the same moment: at its start each waits for the other
+        // (the second one says "ready" and waits for a line back). Otherwise the one that set up first
+        // would run its later operations alone, on fewer of the day's rows.
+        std::function<void()> together = [] {};
+        if (second) {
+            together = [] {
+                std::printf("ready\n");
+                std::fflush(stdout);
+                char line[16];
+                if (!std::fgets(line, sizeof line, stdin))
+                    fail("the first counter went away");
+            };
+        } else if (otherCounter && onServer) {
+            together = [&] {
+                while (!otherCounter->canReadLine())
+                    if (!otherCounter->waitForReadyRead(600000))
+                        fail("the second counter did not come to the next operation");
+                if (otherCounter->readLine().trimmed() != "ready")
+                    fail("the second counter said something else than ready");
+                otherCounter->write("go\n");
+                otherCounter->waitForBytesWritten();
+            };
+        }
         std::function<void()> pause;
         // Runs one operation `runs` times after the warm-up, desk and bare side by side; a traced
         // extra run of the desk tells which statements it ran.
@@ -759,6 +782,7 @@ int main(int argc, char** argv)
                            const std::function<void(int)>& afterBare) {
             Result r;
             r.name = name;
+            together();
             int k = 0;
             for (int i = -kWarmUp; i < runs; ++i, ++k) {
                 prepDesk(k);
