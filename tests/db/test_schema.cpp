@@ -263,7 +263,7 @@ void TestSchema::serverShopWithTableChecksTakesColumnTypes()
             }
         }
     }
-    // Opened again, nothing is left to change.
+    // A shop already brought up to date opens again without error.
     Schema::openShop(uri).reset();
     dropServerDatabase(uri);
 }
