@@ -17,6 +17,7 @@
 #include "core/Ufm_command.h"
 #include "db/Clock.h"
 #include "desk/UF00_Main.h"
+#include "framework/BusyProgress.h"
 #include "framework/ChineseTexts.h"
 #include "framework/QtPrompts.h"
 #include "framework/ShopApplication.h"
@@ -76,6 +77,7 @@ int runApplication(int argc, char** argv)
                              "Qt's own buttons and dialogs stay in English.\n");
     QtPrompts prompts;
     Prompts::setHandler(&prompts);
+    BusyProgress::install();
     registerWindows();
     // The name gives the window class ("bookrental", as the desktop entry's StartupWMClass says); an
     // empty display name keeps it out of the window titles.

@@ -2,6 +2,7 @@
 #include "catalogue/BookPricing.h"
 
 #include "catalogue/FieldFit.h"
+#include "db/SlowWork.h"
 
 #include <QElapsedTimer>
 
@@ -61,7 +62,7 @@ public:
     ~TickWhileRunning()
     {
         if (m_tick && !m_db.server())
-            sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
+            SlowWork::listen(m_db.handle()); // the connection beats again
     }
     TickWhileRunning(const TickWhileRunning&) = delete;
     TickWhileRunning& operator=(const TickWhileRunning&) = delete;

@@ -4,6 +4,7 @@
 #include "db/Clock.h"
 #include "db/EngineMessages.h"
 #include "db/PgConnection.h"
+#include "db/SlowWork.h"
 
 #include "db/PgDialect.h"
 
@@ -418,6 +419,7 @@ Database::Database(const QString& path, Open open) : m_path(path)
     // Every commit waits until the disk holds it, whatever this build of the engine defaults to.
     execScript(QStringLiteral("PRAGMA synchronous = FULL;"));
     registerFunctions();
+    SlowWork::listen(m_db);
 }
 
 Database::~Database()

@@ -4,6 +4,7 @@
 #include "db/EngineMessages.h"
 #include "db/PgDialect.h"
 #include "db/Schema.h"
+#include "db/SlowWork.h"
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -14,6 +15,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <poll.h>
 
 namespace Pg {
 
@@ -411,6 +415,21 @@ void Connection::prepareOnServer(const Prepared& p)
 
 namespace {
 
+// Waits until the server's next answer is in, beating while it takes long.
+void awaitAnswer(PGconn* conn)
+{
+    while (PQisBusy(conn)) {
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        const int ready = socket.fd < 0 ? -1 : poll(&socket, 1, 100);
+        if (ready < 0 && errno != EINTR)
+            return; // PQgetResult tells the trouble
+        if (ready == 0) // a tenth of a second without an answer
+            SlowWork::beat();
+        else if (PQconsumeInput(conn) != 1)
+            return;
+    }
+}
+
 std::vector<const char*> argsOf(const QVector<QByteArray>& values, const QVector<bool>& nulls)
 {
     std::vector<const char*> args(values.size());
@@ -446,7 +465,22 @@ std::unique_ptr<Result> Connection::run(const Prepared& p, const QVector<QByteAr
         sendPrepared(p, args);
         return std::make_unique<Result>(finishPipeline(m_sent.size() - 1), *this, p.namesRowId);
     }
-    PGresult* res = PQexecPrepared(m_conn, p.name.constData(), int(args.size()), args.data(), nullptr, nullptr, 0);
+    PGresult* res = nullptr;
+    if (PQsendQueryPrepared(m_conn, p.name.constData(), int(args.size()), args.data(), nullptr, nullptr, 0) == 1) {
+        // As PQexecPrepared answers: the last result, or the first failure.
+        for (;;) {
+            awaitAnswer(m_conn);
+            PGresult* r = PQgetResult(m_conn);
+            if (!r)
+                break;
+            if (res && PQresultStatus(res) == PGRES_FATAL_ERROR) {
+                PQclear(r);
+                continue;
+            }
+            PQclear(res);
+            res = r;
+        }
+    }
     const ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         raise(res);
@@ -522,6 +556,7 @@ PGresult* Connection::finishPipeline(size_t keep, size_t guard)
     size_t command = 0;
     if (PQpipelineSync(m_conn) == 1) {
         for (;;) {
+            awaitAnswer(m_conn);
             PGresult* r = PQgetResult(m_conn);
             if (!r) { // the end of one command's answer
                 if (PQstatus(m_conn) == CONNECTION_BAD)

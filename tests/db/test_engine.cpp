@@ -3,8 +3,10 @@
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "db/Dataset.h"
+#include "db/SlowWork.h"
 #include "support/TestShop.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <functional>
@@ -23,6 +25,7 @@ private slots:
     void rollbackLeavesNothing();
     void writesSentAheadKeepTheTransactionWhole();
     void engineErrorCarriesItsText();
+    void longStatementsBeat();
     void reopeningFollowsTheStatement();
     void commitsWaitForTheDisk();
     void busyFileAsksToTryAgain();
@@ -301,6 +304,24 @@ void TestEngine::engineErrorCarriesItsText()
     shop.db().failNextStatementContaining("ClassBook");
     QVERIFY_THROWS_EXCEPTION(DbError, shop.db().exec("DELETE FROM ClassBook"));
     QCOMPARE(shop.count("ClassBook"), 5); // the failure is used once
+}
+
+// While a statement runs long, the engine beats now and then (the program shows its progress with
+// it); a short one runs without a beat.
+void TestEngine::longStatementsBeat()
+{
+    TestShop shop;
+    int beats = 0;
+    SlowWork::setBeat([&] { ++beats; });
+    shop.scalar("SELECT COUNT(*) FROM ClassBook");
+    QCOMPARE(beats, 0);
+    QElapsedTimer clock;
+    clock.start();
+    const QString count = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < :n) "
+                          "SELECT COUNT(*) FROM c";
+    QCOMPARE(shop.scalar(count, {{"n", 3000000}}).toInt(), 3000000);
+    SlowWork::setBeat({});
+    QVERIFY2(beats > 0, qPrintable(QStringLiteral("no beat in %1 ms").arg(clock.elapsed())));
 }
 
 void TestEngine::reopeningFollowsTheStatement()
