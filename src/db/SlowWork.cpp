@@ -14,7 +14,10 @@ std::function<void()>& theBeat()
 
 } // namespace
 
-void setBeat(std::function<void()> beat) { theBeat() = std::move(beat); }
+void setBeat(std::function<void()> beat)
+{
+    theBeat() = std::move(beat);
+}
 
 void beat()
 {
