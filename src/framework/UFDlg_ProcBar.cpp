@@ -14,10 +14,13 @@
 TFDlg_ProcBar* FDlg_ProcBar = nullptr;
 
 TFDlg_ProcBar::TFDlg_ProcBar(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("FDlg_ProcBar"));
     setAttribute(Qt::WA_DeleteOnClose, true);
+    // It takes no key: what the clerk or the scanner types meanwhile goes to the window at work.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
     setWindowTitle(QStringLiteral("更新資料庫中...."));
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("ProgressBar1"));
