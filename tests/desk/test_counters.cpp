@@ -9,6 +9,7 @@
 #include "core/Counter.h"
 #include "staff/ShiftClose.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -118,9 +119,11 @@ void shopIsWhole(TestShop& shop, Ledger& ledger)
     QCOMPARE(shop.count("Rent_Back", "Bstate = 'Ret'"), 0);
 
     // Each hand-over holds what its own counter's rows of its shift add up to, now that nothing
-    // more can come; together they hold the whole shop's money.
+    // more can come; together, with what each counter took after its last hand-over (its next
+    // shift's: a row in the very second of a hand-over is), they hold the whole shop's money.
     qint64 recorded = 0;
     QDateTime first, last;
+    QHash<QString, QDateTime> lastHandOver;
     {
         Statement st(shop.db(), QStringLiteral("SELECT Counter, ShiftStart, ClassTime, GetMoney, RetMoney, RetInMoney, "
                                                "fineMoney, SellMoney FROM WorkClass ORDER BY NO"));
@@ -139,10 +142,18 @@ void shopIsWhole(TestShop& shop, Ledger& ledger)
                 recorded += m;
             first = first.isValid() ? std::min(first, from) : from;
             last = last.isValid() ? std::max(last, to) : to;
+            lastHandOver[counter] = std::max(lastHandOver.value(counter), to);
         }
     }
-    const ShiftClose::Sums all = ShiftClose::sumPeriod(shop.db(), first, last);
-    QCOMPARE(recorded, all.GetMoney + all.RetMoney + all.RetInMoney + all.fineMoney + all.SellMoney);
+    const auto money = [](const ShiftClose::Sums& s) {
+        return s.GetMoney + s.RetMoney + s.RetInMoney + s.fineMoney + s.SellMoney;
+    };
+    qint64 notHandedOver = 0;
+    for (auto it = lastHandOver.cbegin(); it != lastHandOver.cend(); ++it) {
+        AtCounter at(it.key());
+        notHandedOver += money(ShiftClose::sumPeriod(shop.db(), it.value(), last));
+    }
+    QCOMPARE(recorded + notHandedOver, money(ShiftClose::sumPeriod(shop.db(), first, last)));
 }
 
 } // namespace
